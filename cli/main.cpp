@@ -1,0 +1,56 @@
+// frettle-cli: the headless front end over Frettle's libraries.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/commands.h"
+
+#ifndef FRETTLE_VERSION
+#define FRETTLE_VERSION "0.0.0"
+#endif
+
+namespace frettle::cli {
+
+const std::vector<Command>& Commands() {
+  // New commands are added here, each implemented in cli/cmd_<name>.cpp.
+  static const std::vector<Command> commands = {
+  };
+  return commands;
+}
+
+int UsageError(const char* command, const std::string& text) {
+  std::fprintf(stderr, "frettle-cli: %s\n", text.c_str());
+  for (const auto& c : Commands()) {
+    if (command && std::strcmp(c.name, command) == 0) std::fprintf(stderr, "usage: frettle-cli %s\n", c.synopsis);
+  }
+  std::fprintf(stderr, "Try 'frettle-cli --help' for more information.\n");
+  return 2;
+}
+
+static void PrintHelp() {
+  std::printf("Usage: frettle-cli COMMAND [ARGS]...\n"
+              "Play along with karaoke MIDI and VN songs from the command line.\n\nCommands:\n");
+  for (const auto& c : Commands()) std::printf("  %s\n", c.synopsis);
+  std::printf("\n  --help     show this help and exit\n  --version  show the version and exit\n");
+}
+
+}  // namespace frettle::cli
+
+int main(int argc, char** argv) {
+  using namespace frettle::cli;
+  if (argc < 2) return UsageError(nullptr, "missing command");
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    PrintHelp();
+    return 0;
+  }
+  if (name == "--version") {
+    std::printf("frettle-cli %s\n", FRETTLE_VERSION);
+    return 0;
+  }
+  for (const auto& c : Commands()) {
+    if (name == c.name) return c.run(Args(argv + 2, argv + argc));
+  }
+  return UsageError(nullptr, "unknown command '" + name + "'");
+}
