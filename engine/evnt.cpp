@@ -1,0 +1,527 @@
+#include "engine/evnt.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace frettle {
+
+// ---- Event pool ----------------------------------------------------------------------------
+//
+// Fixed-size slots carved from chunks that grow geometrically; freed slots go on a free list and
+// are reused. Chunks are kept for the life of the process (a reloaded song reuses them).
+
+namespace {
+
+class EvntPool {
+ public:
+  void* Allocate() noexcept {
+    std::lock_guard lock(mutex_);
+    if (free_) {
+      Slot* s = free_;
+      free_ = s->next;
+      return s;
+    }
+    if (bump_ == bump_end_ && !Grow()) return nullptr;
+    void* p = bump_;
+    bump_ += kSlot;
+    return p;
+  }
+
+  void Free(void* p) noexcept {
+    if (!p) return;
+    std::lock_guard lock(mutex_);
+    Slot* s = static_cast<Slot*>(p);
+    s->next = free_;
+    free_ = s;
+  }
+
+ private:
+  struct Slot {
+    Slot* next;
+  };
+  static constexpr std::size_t kSlot = sizeof(CEvnt);
+  static constexpr std::size_t kFirstChunk = 256;
+  static constexpr std::size_t kLastChunk = 16384;
+
+  bool Grow() noexcept {
+    auto* chunk = static_cast<unsigned char*>(std::malloc(next_chunk_ * kSlot));
+    if (!chunk) return false;
+    bump_ = chunk;
+    bump_end_ = chunk + next_chunk_ * kSlot;
+    if (next_chunk_ < kLastChunk) next_chunk_ *= 2;
+    return true;
+  }
+
+  std::mutex mutex_;
+  Slot* free_ = nullptr;
+  unsigned char* bump_ = nullptr;
+  unsigned char* bump_end_ = nullptr;
+  std::size_t next_chunk_ = kFirstChunk;
+};
+
+static_assert(sizeof(CEvnt) >= sizeof(void*) && sizeof(CEvnt) % alignof(CEvnt) == 0);
+static_assert(alignof(CEvnt) <= alignof(std::max_align_t));
+
+// Never destroyed: events in static objects may outlive any ordinary static.
+EvntPool& Pool() {
+  static EvntPool* pool = new EvntPool;
+  return *pool;
+}
+
+const std::string kEmpty;
+
+}  // namespace
+
+void* CEvnt::operator new(std::size_t size) {
+  void* p = size == sizeof(CEvnt) ? Pool().Allocate() : std::malloc(size);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void* CEvnt::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return size == sizeof(CEvnt) ? Pool().Allocate() : std::malloc(size);
+}
+
+void CEvnt::operator delete(void* p) noexcept { Pool().Free(p); }
+void CEvnt::operator delete(void* p, const std::nothrow_t&) noexcept { Pool().Free(p); }
+
+// ---- Payload ---------------------------------------------------------------------------------
+
+struct CEvnt::Texts {
+  std::string mci;
+  std::string file;
+};
+
+// Header of the owned block; `size` payload bytes follow it.
+struct CEvnt::Extra {
+  std::uint32_t size;
+  Texts* texts;
+  std::uint8_t* Bytes() { return reinterpret_cast<std::uint8_t*>(this + 1); }
+};
+
+namespace {
+
+bool IsMetaTypeWithFixedLength(std::uint8_t type, std::uint32_t size) {
+  int len = MetaLength(type);
+  return len < 0 || static_cast<std::uint32_t>(len) == size;
+}
+
+}  // namespace
+
+int MetaLength(std::uint8_t metaType) {
+  switch (metaType) {
+    case 0x00: return 2;
+    case 0x20: return 1;
+    case 0x2F: return 0;
+    case 0x51: return 3;
+    case 0x54: return 5;
+    case 0x58: return 4;
+    case 0x59: return 2;
+    default: return -1;
+  }
+}
+
+bool IsChordEvnt(const CEvnt& e) {
+  if (e.GetStatus() != 0xFF || e.GetMetaType() != 0x7F || e.GetSzData() != 7) return false;
+  const std::uint8_t* d = e.GetData();
+  return d[0] == 0x43 && d[1] == 0x7B && d[2] == 0x01;
+}
+
+CEvnt::CEvnt(const CEvnt& other)
+    : ListHook<CEvnt>(),
+      time_(other.time_),
+      gate_time_(other.gate_time_),
+      status_(other.status_),
+      meta_type_(other.meta_type_) {
+  std::memcpy(post_, other.post_, sizeof post_);
+  if (other.extra_) {
+    if (!StorePayload(other.GetData(), other.GetSzData())) throw std::bad_alloc();
+    if (other.extra_->texts) {
+      if (!EnsureTexts()) throw std::bad_alloc();
+      *extra_->texts = *other.extra_->texts;
+    }
+  }
+}
+
+CEvnt& CEvnt::operator=(const CEvnt& other) {
+  if (this == &other) return *this;
+  CEvnt copy(other);
+  Release();
+  time_ = copy.time_;
+  gate_time_ = copy.gate_time_;
+  status_ = copy.status_;
+  std::memcpy(post_, copy.post_, sizeof post_);
+  meta_type_ = copy.meta_type_;
+  extra_ = copy.extra_;
+  copy.extra_ = nullptr;
+  return *this;
+}
+
+std::uint32_t CEvnt::GetSzData() const { return extra_ ? extra_->size : 0; }
+
+const std::uint8_t* CEvnt::GetData() const {
+  return extra_ && extra_->size ? extra_->Bytes() : nullptr;
+}
+
+const std::string& CEvnt::GetMciCommand() const {
+  return extra_ && extra_->texts ? extra_->texts->mci : kEmpty;
+}
+
+const std::string& CEvnt::GetFileName() const {
+  return extra_ && extra_->texts ? extra_->texts->file : kEmpty;
+}
+
+bool CEvnt::EnsureTexts() {
+  if (!extra_) {
+    extra_ = static_cast<Extra*>(std::malloc(sizeof(Extra)));
+    if (!extra_) return false;
+    extra_->size = 0;
+    extra_->texts = nullptr;
+  }
+  if (!extra_->texts) extra_->texts = new (std::nothrow) Texts;
+  return extra_->texts != nullptr;
+}
+
+bool CEvnt::SetMciCommand(const std::string& text) {
+  if (text.empty() && !(extra_ && extra_->texts)) return true;
+  if (!EnsureTexts()) return false;
+  extra_->texts->mci = text;
+  return true;
+}
+
+bool CEvnt::SetFileName(const std::string& text) {
+  if (text.empty() && !(extra_ && extra_->texts)) return true;
+  if (!EnsureTexts()) return false;
+  extra_->texts->file = text;
+  return true;
+}
+
+// The new block is built before the old one goes, so `bytes` may point into the old payload.
+bool CEvnt::StorePayload(const std::uint8_t* bytes, std::uint32_t size) {
+  if (size == 0) {
+    GmemFree();
+    return true;
+  }
+  if (!bytes) {
+    GmemFree();
+    return false;
+  }
+  auto* block = static_cast<Extra*>(std::malloc(sizeof(Extra) + size));
+  if (!block) {
+    GmemFree();
+    return false;
+  }
+  block->size = size;
+  block->texts = extra_ ? extra_->texts : nullptr;
+  std::memcpy(block->Bytes(), bytes, size);
+  std::free(extra_);
+  extra_ = block;
+  return true;
+}
+
+void CEvnt::GmemFree() {
+  if (!extra_) return;
+  if (!extra_->texts) {
+    std::free(extra_);
+    extra_ = nullptr;
+    return;
+  }
+  if (extra_->size) {
+    extra_->size = 0;
+    if (auto* smaller = static_cast<Extra*>(std::realloc(extra_, sizeof(Extra)))) extra_ = smaller;
+  }
+}
+
+void CEvnt::Release() {
+  if (!extra_) return;
+  delete extra_->texts;
+  std::free(extra_);
+  extra_ = nullptr;
+}
+
+void CEvnt::Get(_EDT_EVNT& e) const {
+  e.Status = status_;
+  e.Post1 = post_[0];
+  e.Post2 = post_[1];
+  e.Post3 = post_[2];
+  e.Post4 = post_[3];
+  e.MetaType = meta_type_;
+  e.Time = time_;
+  e.GateTime = gate_time_;
+  e.SzData = GetSzData();
+  e.Data = GetData();
+  e.MciCommand = GetMciCommand();
+  e.FileName = GetFileName();
+}
+
+// ---- Whole-event setters ----------------------------------------------------------------------
+
+bool CEvnt::SetMeta(std::uint32_t time, std::uint8_t metaType, std::uint32_t size, const std::uint8_t* bytes,
+                    std::uint32_t offset) {
+  status_ = 0xFF;
+  meta_type_ = metaType;
+  time_ = time;
+  gate_time_ = 0;
+  return StorePayload(bytes ? bytes + offset : nullptr, size);
+}
+
+bool CEvnt::SetSys(std::uint32_t time, std::uint32_t size, const std::uint8_t* bytes, std::uint32_t offset,
+                   std::uint8_t status) {
+  if (status != 0xF0 && status != 0xF7) return false;
+  status_ = status;
+  time_ = time;
+  gate_time_ = 0;
+  return StorePayload(bytes ? bytes + offset : nullptr, size);
+}
+
+bool CEvnt::SetSyng(std::uint32_t size, const std::uint8_t* bytes, std::uint32_t offset) {
+  gate_time_ = 0;
+  return StorePayload(bytes ? bytes + offset : nullptr, size);
+}
+
+bool CEvnt::SetTs(std::uint32_t time, const std::uint8_t bytes[4]) { return SetMeta(time, 0x58, 4, bytes); }
+
+bool CEvnt::SetTempo(std::uint32_t time, const std::uint8_t bytes[3]) { return SetMeta(time, 0x51, 3, bytes); }
+
+bool CEvnt::Set(const _EDT_EVNT& e) {
+  switch (e.Status) {
+    case 0xF0:
+    case 0xF7: return SetSysEx(e);
+    case 0xFF: return SetMetaEvnt(e);
+    default: break;
+  }
+  switch (e.Status >> 4) {
+    case 0x0:
+    case 0x9: return SetNoteOn(e);
+    case 0x1: return SetNrpn(e);
+    case 0x2: return SetRpn(e);
+    case 0x3: return SetVce(e);
+    case 0x4: return SetWave(e);
+    case 0x5: return SetMci(e);
+    case 0x6: return SetSyng(e);
+    case 0xA:
+    case 0xB:
+    case 0xE: return Set3(e);
+    case 0xC:
+    case 0xD: return Set2(e);
+    default: return false;
+  }
+}
+
+// Kinds without payload drop one left over from an earlier kind of the same event.
+bool CEvnt::SetNoteOn(const _EDT_EVNT& e) {
+  GmemFree();
+  status_ = e.Status;
+  post_[0] = e.Post1;
+  post_[1] = e.Post2;
+  time_ = e.Time;
+  gate_time_ = e.GateTime;
+  return true;
+}
+
+bool CEvnt::Set3(const _EDT_EVNT& e) {
+  GmemFree();
+  status_ = e.Status;
+  post_[0] = e.Post1;
+  post_[1] = e.Post2;
+  time_ = e.Time;
+  gate_time_ = 0;
+  return true;
+}
+
+bool CEvnt::Set2(const _EDT_EVNT& e) {
+  GmemFree();
+  status_ = e.Status;
+  post_[0] = e.Post1;
+  time_ = e.Time;
+  gate_time_ = 0;
+  return true;
+}
+
+bool CEvnt::SetNrpn(const _EDT_EVNT& e) {
+  GmemFree();
+  status_ = e.Status;
+  post_[0] = e.Post1;
+  post_[1] = e.Post2;
+  post_[2] = e.Post3;
+  post_[3] = e.Post4;
+  time_ = e.Time;
+  gate_time_ = 0;
+  return true;
+}
+
+bool CEvnt::SetRpn(const _EDT_EVNT& e) { return SetNrpn(e); }
+
+bool CEvnt::SetVce(const _EDT_EVNT& e) {
+  GmemFree();
+  status_ = e.Status;
+  post_[0] = e.Post1;
+  post_[1] = e.Post2;
+  post_[2] = e.Post3;
+  time_ = e.Time;
+  gate_time_ = 0;
+  return true;
+}
+
+bool CEvnt::SetWave(const _EDT_EVNT& e) {
+  GmemFree();
+  if (!SetFileName(e.FileName)) return false;
+  status_ = e.Status;
+  time_ = e.Time;
+  gate_time_ = e.GateTime;
+  return true;
+}
+
+bool CEvnt::SetMci(const _EDT_EVNT& e) {
+  GmemFree();
+  if (!SetMciCommand(e.MciCommand) || !SetFileName(e.FileName)) return false;
+  status_ = e.Status;
+  time_ = e.Time;
+  gate_time_ = 0;
+  return true;
+}
+
+bool CEvnt::SetSyng(const _EDT_EVNT& e) {
+  status_ = e.Status;
+  post_[0] = e.Post1;
+  post_[1] = e.Post2;
+  time_ = e.Time;
+  gate_time_ = e.GateTime;
+  return StorePayload(e.Data, e.SzData);
+}
+
+bool CEvnt::SetSysEx(const _EDT_EVNT& e) {
+  status_ = e.Status;
+  time_ = e.Time;
+  gate_time_ = e.GateTime;
+  return StorePayload(e.Data, e.SzData);
+}
+
+// Meta types 0x80-0xFF are no meta events of a Standard MIDI File: refused.
+bool CEvnt::SetMetaEvnt(const _EDT_EVNT& e) {
+  if (e.MetaType >= 0x80 || !IsMetaTypeWithFixedLength(e.MetaType, e.SzData)) return false;
+  status_ = 0xFF;
+  meta_type_ = e.MetaType;
+  time_ = e.Time;
+  gate_time_ = e.GateTime;
+  return StorePayload(e.Data, e.SzData);
+}
+
+// ---- Cursor setters ---------------------------------------------------------------------------
+
+namespace {
+
+bool Has(const _EDT_SMF& cur, std::uint32_t n) {
+  if (!cur.Image) return false;
+  if (cur.Size == 0) return true;
+  return cur.Offset <= cur.Size && n <= cur.Size - cur.Offset;
+}
+
+}  // namespace
+
+bool CEvnt::ReadVarLenQnt(_EDT_SMF& cur, std::uint32_t& value) {
+  value = 0;
+  std::uint32_t offset = cur.Offset;
+  for (;;) {
+    _EDT_SMF probe = cur;
+    probe.Offset = offset;
+    if (!Has(probe, 1)) return false;
+    std::uint8_t b = cur.Image[offset++];
+    value = (value << 7) | (b & 0x7F);
+    if (!(b & 0x80)) break;
+  }
+  cur.Offset = offset;
+  return true;
+}
+
+bool CEvnt::Set(_EDT_SMF& cur) {
+  switch (cur.Status) {
+    case 0xF0:
+    case 0xF7: return SetSysEx(cur);
+    case 0xFF: return SetMetaEvnt(cur);
+    default: break;
+  }
+  switch (cur.Status >> 4) {
+    case 0x9: return SetNoteOn(cur);
+    case 0xA:
+    case 0xB:
+    case 0xE: return Set3(cur);
+    case 0xC:
+    case 0xD: return Set2(cur);
+    default: return false;
+  }
+}
+
+bool CEvnt::SetSysEx(_EDT_SMF& cur) {
+  _EDT_SMF c = cur;
+  std::uint32_t len = 0;
+  if (!ReadVarLenQnt(c, len) || !Has(c, len)) return false;
+  if (!SetSys(c.Tick, len, c.Image, c.Offset, c.Status)) return false;
+  c.Offset += len;
+  cur = c;
+  return true;
+}
+
+bool CEvnt::SetMetaEvnt(_EDT_SMF& cur) {
+  _EDT_SMF c = cur;
+  if (!Has(c, 1)) return false;
+  std::uint8_t type = c.Image[c.Offset++];
+  std::uint32_t len = 0;
+  if (!ReadVarLenQnt(c, len) || !Has(c, len)) return false;
+  if (!SetMeta(c.Tick, type, len, c.Image, c.Offset)) return false;
+  c.Offset += len;
+  cur = c;
+  return true;
+}
+
+bool CEvnt::SetNoteOn(_EDT_SMF& cur) {
+  if (!Has(cur, 2)) return false;
+  GmemFree();
+  status_ = cur.Status;
+  post_[0] = cur.Image[cur.Offset];
+  post_[1] = cur.Image[cur.Offset + 1];
+  time_ = cur.Tick;
+  gate_time_ = cur.Tick;
+  cur.Offset += 2;
+  return true;
+}
+
+bool CEvnt::Set3(_EDT_SMF& cur) {
+  if (!Has(cur, 2)) return false;
+  GmemFree();
+  status_ = cur.Status;
+  post_[0] = cur.Image[cur.Offset];
+  post_[1] = cur.Image[cur.Offset + 1];
+  time_ = cur.Tick;
+  gate_time_ = 0;
+  cur.Offset += 2;
+  return true;
+}
+
+bool CEvnt::Set2(_EDT_SMF& cur) {
+  if (!Has(cur, 1)) return false;
+  GmemFree();
+  status_ = cur.Status;
+  post_[0] = cur.Image[cur.Offset];
+  time_ = cur.Tick;
+  gate_time_ = 0;
+  cur.Offset += 1;
+  return true;
+}
+
+bool CEvnt::PackSysex(const std::uint8_t* bytes, std::uint32_t length) {
+  if (status_ != 0xF0 || GetSzData() == 0) return false;
+  if (length == 0) return true;
+  if (!bytes) return false;
+  std::uint32_t old = extra_->size;
+  if (length > UINT32_MAX - old - sizeof(Extra)) return false;
+  auto* grown = static_cast<Extra*>(std::realloc(extra_, sizeof(Extra) + old + length));
+  if (!grown) return false;
+  extra_ = grown;
+  std::memcpy(extra_->Bytes() + old, bytes, length);
+  extra_->size = old + length;
+  return true;
+}
+
+}  // namespace frettle
