@@ -36,8 +36,8 @@ class CRealBlk : public ListHook<CRealBlk> {
   EvntPos Add(std::uint32_t time, CEvnt* e);
   void Add(std::uint32_t time, CEvnt* e, EvntPos& newPos) { newPos = Add(time, e); }
   // Ordered insertion searching forwards from `pos` (none: from the head): before the first
-  // event whose time > `time`, else at the tail. `pos` is left at the insertion point (the
-  // event that follows the new one, none at the tail), so a run in time order needs one pass.
+  // event whose time > `time`, else at the tail. `pos` is left at the insertion point (the new
+  // event), so a run of inserts in time order needs one pass.
   void Sort(EvntPos& pos, std::uint32_t time, CEvnt* e);
   void Sort(EvntPos& pos, std::uint32_t time, CEvnt* e, EvntPos& newPos);
   // Moves the event at `pos` to `time` (ordered re-insertion as Add, then its Time is set).
