@@ -20,11 +20,13 @@ class EvntPool {
     if (free_) {
       Slot* s = free_;
       free_ = s->next;
+      ++live_;
       return s;
     }
     if (bump_ == bump_end_ && !Grow()) return nullptr;
     void* p = bump_;
     bump_ += kSlot;
+    ++live_;
     return p;
   }
 
@@ -34,6 +36,12 @@ class EvntPool {
     Slot* s = static_cast<Slot*>(p);
     s->next = free_;
     free_ = s;
+    --live_;
+  }
+
+  EvntPoolStats Stats() {
+    std::lock_guard lock(mutex_);
+    return {live_, reserved_};
   }
 
  private:
@@ -49,6 +57,7 @@ class EvntPool {
     if (!chunk) return false;
     bump_ = chunk;
     bump_end_ = chunk + next_chunk_ * kSlot;
+    reserved_ += next_chunk_ * kSlot;
     if (next_chunk_ < kLastChunk) next_chunk_ *= 2;
     return true;
   }
@@ -58,6 +67,8 @@ class EvntPool {
   unsigned char* bump_ = nullptr;
   unsigned char* bump_end_ = nullptr;
   std::size_t next_chunk_ = kFirstChunk;
+  std::size_t live_ = 0;
+  std::size_t reserved_ = 0;
 };
 
 static_assert(sizeof(CEvnt) >= sizeof(void*) && sizeof(CEvnt) % alignof(CEvnt) == 0);
@@ -72,6 +83,8 @@ EvntPool& Pool() {
 const std::string kEmpty;
 
 }  // namespace
+
+EvntPoolStats GetEvntPoolStats() { return Pool().Stats(); }
 
 void* CEvnt::operator new(std::size_t size) {
   void* p = size == sizeof(CEvnt) ? Pool().Allocate() : std::malloc(size);

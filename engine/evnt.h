@@ -45,6 +45,13 @@ struct _EDT_SMF {
   std::uint32_t Size = 0;    // bytes in Image (0: not checked)
 };
 
+// Figures of the process-wide event pool (diagnostics and memory measurements).
+struct EvntPoolStats {
+  std::size_t live = 0;           // events allocated and not yet deleted
+  std::size_t reservedBytes = 0;  // bytes of all pool chunks
+};
+EvntPoolStats GetEvntPoolStats();
+
 // Meta types with a fixed data length (editing path only): the length, or -1 for "any".
 int MetaLength(std::uint8_t metaType);
 

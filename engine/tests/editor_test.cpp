@@ -1,0 +1,267 @@
+#include "engine/editor.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/tests/fakes.h"
+#include "platform/message.h"
+
+namespace frettle {
+namespace {
+
+using test::AddChord;
+using test::AddMeta;
+using test::AddNote;
+using test::AddTempo;
+using test::AddTs;
+using test::LoadWith;
+using test::NewTrackBlock;
+
+class SongTest : public testing::Test {
+ protected:
+  RecordingMessageSink messages;
+  ScopedMessageSink scoped{&messages};
+  test::RecordingSeqLink seq;
+  ScopedSeqLink scopedSeq{&seq};
+  test::RecordingOwner owner;
+  CEditor song{&owner};
+};
+
+TEST_F(SongTest, NewSongHasTheTrackTableAndDefaultMasterBlock) {
+  ASSERT_EQ(song.GetTrkCount(), 101);
+  EXPECT_EQ(song.GetTrk(0)->GetType(), CTrk::kTypeMidi);
+  for (int i = 1; i <= 100; ++i) {
+    SCOPED_TRACE(i);
+    const CTrk* t = song.GetTrk(i);
+    EXPECT_EQ(t->GetCh(), (i - 1) % 16);
+    EXPECT_EQ(t->GetTransEnable(), t->GetCh() == 9 ? 0 : 1);
+    EXPECT_EQ(t->GetType(), i <= 16 ? CTrk::kTypeMidi : CTrk::kTypeNone);
+    EXPECT_EQ(song.GetIndexTrk(song.GetTrkPos(i)), i);
+  }
+  EXPECT_EQ(song.GetTrk(101), nullptr);
+  EXPECT_FALSE(song.GetTrkPos(-1));
+
+  const CBlk* mstr = song.GetMstrBlk();
+  ASSERT_NE(mstr, nullptr);
+  EXPECT_EQ(mstr->GetName(), "Block0");
+  EXPECT_EQ(song.GetRealBlkCount(), 1u);
+  ASSERT_EQ(mstr->GetNum(), 2u);
+  const CEvnt* ts = song.GetMstrRealBlk()->GetHeadEvnt();
+  const CEvnt* tempo = song.GetMstrRealBlk()->GetTailEvnt();
+  EXPECT_EQ(ts->GetMetaType(), 0x58);
+  EXPECT_EQ(std::vector<std::uint8_t>(ts->GetData(), ts->GetData() + 4), (std::vector<std::uint8_t>{4, 2, 24, 8}));
+  EXPECT_EQ(tempo->GetMetaType(), 0x51);
+  _EDT_TIMEINFO ti;
+  ASSERT_TRUE(song.GetHeadTimeInfo(ti));
+  EXPECT_EQ(ti.tempo, 500000u);
+  EXPECT_EQ(song.GetMeasInfoCount(), 1u);
+  EXPECT_EQ(song.GetTimeEnd(), 0u);
+  EXPECT_EQ(song.GetStylePart(9).ch, 9);
+  EXPECT_EQ(song.GetStylePart(9).transEnable, 1);
+  EXPECT_TRUE(messages.Ids().empty());
+}
+
+TEST_F(SongTest, LoadRestartsBlockNamesAndNeedsAReader) {
+  song.GetTrk(3)->NewAddTail();  // Block1
+  ASSERT_TRUE(LoadWith(song, _EDT_FILE::kSmf0, [](CEditor& s, CRealBlk*) { NewTrackBlock(s, 1); }));
+  EXPECT_EQ(song.GetMstrBlk()->GetName(), "Block0");
+  EXPECT_EQ(song.GetTrk(1)->GetHead()->GetName(), "Block1");
+  EXPECT_TRUE(song.GetTrk(3)->IsEmpty());
+  EXPECT_EQ(song.GetMstrBlk()->GetNum(), 0u);  // no default tempo or signature added by Load
+  EXPECT_EQ(song.TimeToMsecond(480), 500u);    // yet it plays at 500000 us per quarter
+
+  _EDT_FILE file;
+  file.kind = _EDT_FILE::kSmf0;
+  SongFileReader* previous = SetSongFileReader(nullptr);
+  EXPECT_FALSE(song.Load(file));
+  test::FunctionReader failing([](CEditor&, const _EDT_FILE&) { return 0; });
+  SetSongFileReader(&failing);
+  EXPECT_FALSE(song.Load(file));
+  SetSongFileReader(previous);
+}
+
+// Measures 1-4 in 4/4, 5-6 in 3/4, 7-9 in 6/8, from 10 on 2/2.
+class MapTest : public SongTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(LoadWith(song, _EDT_FILE::kSmf0, [](CEditor&, CRealBlk* m) {
+      AddTs(m, 0, 4, 2);
+      AddTempo(m, 0, 500000);
+      AddTempo(m, 960, 250000);
+      AddTempo(m, 2000, 600000);
+      AddTempo(m, 2002, 400000);
+      AddTs(m, 7680, 3, 2);
+      AddTs(m, 10560, 6, 3);
+      AddTs(m, 14880, 2, 1);
+    }));
+  }
+};
+
+TEST_F(MapTest, MeasureListFillsTheRunsBetweenSignatures) {
+  ASSERT_EQ(song.GetMeasInfoCount(), 10u);
+  const std::uint32_t starts[] = {0, 1920, 3840, 5760, 7680, 9120, 10560, 12000, 13440, 14880};
+  const std::uint32_t clocks[] = {1920, 1920, 1920, 1920, 1440, 1440, 1440, 1440, 1440, 1920};
+  const std::uint32_t beats[] = {480, 480, 480, 480, 480, 480, 240, 240, 240, 960};
+  for (std::uint32_t k = 1; k <= 10; ++k) {
+    SCOPED_TRACE(k);
+    _EDT_MEASINFO m;
+    ASSERT_TRUE(song.GetMeasInfo(k, m));
+    EXPECT_EQ(m.time, starts[k - 1]);
+    EXPECT_EQ(m.measClock, clocks[k - 1]);
+    EXPECT_EQ(m.beatClock, beats[k - 1]);
+  }
+  _EDT_MEASINFO last;
+  song.GetMeasInfo(99, last);
+  EXPECT_EQ(last.time, 14880u);
+  EXPECT_EQ(CEditor::GetMeasClock(6, 3), 1440u);
+}
+
+TEST_F(MapTest, TicksToMeasuresAndBack) {
+  struct Case {
+    std::uint32_t tick, meas, beat, clock;
+  };
+  const Case cases[] = {
+      {0, 1, 1, 0},          {1919, 1, 4, 479},      {7680, 5, 1, 0},       {9120, 6, 1, 0},
+      {10559, 6, 3, 479},    {10560, 7, 1, 0},       {10810, 7, 2, 10},     {14879, 9, 6, 239},
+      {14880, 10, 1, 0},     {15840, 10, 2, 0},      {16800, 11, 1, 0},     {21601, 13, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tick);
+    _EDT_MEAS m;
+    song.TimeToMeas(c.tick, m);
+    EXPECT_EQ(m.meas, c.meas);
+    EXPECT_EQ(m.beat, c.beat);
+    EXPECT_EQ(m.clock, c.clock);
+    // MeasToTime counts measure and beat from 0.
+    EXPECT_EQ(song.MeasToTime(m.meas - 1, m.beat - 1, m.clock), c.tick);
+  }
+  EXPECT_EQ(song.MeasToTime(10, 0, 0), 16800u);  // first measure after the list
+  EXPECT_EQ(song.MeasToTime(5, 2, 10), 10090u);
+}
+
+TEST_F(MapTest, TempoMapKeepsTheMicrosecondRemainder) {
+  std::vector<_EDT_TIMEINFO> map;
+  _EDT_TIMEINFO t;
+  for (TimeInfoPos p = song.GetHeadTimeInfoPos(); song.GetNextTimeInfo(p, t);) map.push_back(t);
+  ASSERT_EQ(map.size(), 4u);
+  const std::uint32_t times[] = {0, 960, 2000, 2002};
+  // 2002: 1541 ms + (2 * 600000 + 320000 carried) / 480000 -> 1544 (1543 without the carry)
+  const std::uint32_t msecs[] = {0, 1000, 1541, 1544};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(map[i].time, times[i]);
+    EXPECT_EQ(map[i].msec, msecs[i]);
+  }
+
+  struct Case {
+    std::uint32_t tick, msec;
+  };
+  for (const Case& c : {Case{0, 0}, Case{480, 500}, Case{1440, 1250}, Case{2001, 1542}, Case{3002, 2377}}) {
+    SCOPED_TRACE(c.tick);
+    EXPECT_EQ(song.TimeToMsecond(c.tick), c.msec);
+  }
+  for (const Case& c : {Case{959, 999}, Case{1440, 1250}, Case{2001, 1543}, Case{3001, 2377}}) {
+    SCOPED_TRACE(c.msec);
+    EXPECT_EQ(song.MsecondToTime(c.msec), c.tick);
+  }
+}
+
+TEST_F(SongTest, SignatureAtTheSameTickReplacesAndOffBarOnesAreIgnored) {
+  ASSERT_TRUE(LoadWith(song, _EDT_FILE::kSmf0, [](CEditor&, CRealBlk* m) {
+    AddTs(m, 0, 4, 2);
+    AddTs(m, 0, 3, 2);
+    AddTs(m, 1000, 2, 2);  // not on a bar line of 3/4: ignored
+    AddTempo(m, 0, 500000);
+    AddTempo(m, 0, 400000);
+  }));
+  ASSERT_EQ(song.GetMeasInfoCount(), 1u);
+  _EDT_MEAS m;
+  song.TimeToMeas(1440, m);
+  EXPECT_EQ(m.meas, 2u);
+  _EDT_TIMEINFO t;
+  song.GetHeadTimeInfo(t);
+  EXPECT_EQ(t.tempo, 400000u);
+  EXPECT_EQ(song.GetTimeInfoCount(), 1u);
+}
+
+TEST_F(SongTest, BadTimeSignaturesAndTemposFailTheLoad) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> ts;
+    std::uint32_t tick;
+    std::uint32_t tempo;
+    std::vector<int> ids;
+  };
+  const Case cases[] = {
+      {"denominator power 6", {4, 6, 24, 8}, 0, 500000, {923}},
+      {"numerator 0 later", {0, 2, 24, 8}, 1920, 500000, {922}},
+      {"signature without bytes", {}, 0, 500000, {922}},
+      {"tempo 0", {4, 2, 24, 8}, 0, 0, {}},
+      {"signature millions of bars in", {3, 2, 24, 8}, 1920u * 1000001u, 500000, {914}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.Clear();
+    EXPECT_FALSE(LoadWith(song, _EDT_FILE::kSmf0, [&](CEditor&, CRealBlk* m) {
+      AddMeta(m, c.tick, 0x58, c.ts);
+      AddTempo(m, 0, c.tempo);
+    }));
+    EXPECT_EQ(messages.Ids(), c.ids);
+  }
+  // The owner reinitialises after a failed load.
+  ASSERT_TRUE(song.InitEditor());
+  EXPECT_EQ(song.GetMeasInfoCount(), 1u);
+}
+
+TEST_F(SongTest, FormatOneBlocksAreAlignedToBarLines) {
+  auto fill = [](CEditor& s, CRealBlk* m) {
+    AddTs(m, 0, 4, 2);
+    CRealBlk* one = NewTrackBlock(s, 1);
+    AddNote(one, 2000, 60, 100);
+    s.GetTrk(1)->GetHead()->SetTimeEnd(2100);
+    CRealBlk* two = NewTrackBlock(s, 2);
+    AddNote(two, 0, 60, 10);
+    AddNote(two, 3840, 62, 10);
+    s.GetTrk(2)->GetHead()->SetTimeEnd(3840);  // exactly on a bar line
+    NewTrackBlock(s, 3);                       // no events: left alone
+    s.GetTrk(3)->GetHead()->SetTimeEnd(700);
+  };
+  ASSERT_TRUE(LoadWith(song, _EDT_FILE::kSmf1, fill));
+  const CBlk* b1 = song.GetTrk(1)->GetHead();
+  EXPECT_EQ(b1->GetTimeTop(), 1920u);
+  EXPECT_EQ(b1->GetTimeEnd(), 3840u);
+  EXPECT_EQ(b1->GetRealBlk()->GetHeadEvnt()->GetTime(), 80u);
+  const CBlk* b2 = song.GetTrk(2)->GetHead();
+  EXPECT_EQ(b2->GetTimeTop(), 0u);
+  EXPECT_EQ(b2->GetTimeEnd(), 5760u);  // start of the measure after the one holding the end
+  EXPECT_EQ(b2->GetRealBlk()->GetTailEvnt()->GetTime(), 3840u);
+  EXPECT_EQ(song.GetTrk(3)->GetHead()->GetTimeEnd(), 700u);
+  EXPECT_EQ(song.GetTimeEndTrk(), 5760u);
+
+  ASSERT_TRUE(LoadWith(song, _EDT_FILE::kSmf0, fill));
+  EXPECT_EQ(song.GetTrk(1)->GetHead()->GetTimeTop(), 0u);
+  EXPECT_EQ(song.GetTrk(1)->GetHead()->GetRealBlk()->GetHeadEvnt()->GetTime(), 2000u);
+}
+
+TEST_F(SongTest, ExclusivePacketsJoinTheirStartInTheSameBlock) {
+  const std::vector<std::uint8_t> start = {0x41, 0x10, 0x42, 0x12, 0x40};
+  ASSERT_TRUE(LoadWith(song, _EDT_FILE::kSmf0, [&](CEditor& s, CRealBlk* m) {
+    CRealBlk* one = NewTrackBlock(s, 1);
+    one->NewAddTail()->SetSys(0, 5, start.data(), 0, 0xF0);
+    AddNote(one, 10, 60, 10);
+    one->NewAddTail()->SetSys(20, 3, std::vector<std::uint8_t>{0x00, 0x7F, 0x41}.data(), 0, 0xF7);
+    one->NewAddTail()->SetSys(30, 2, std::vector<std::uint8_t>{0x01, 0xF7}.data(), 0, 0xF7);
+    CRealBlk* second = NewTrackBlock(s, 1, 1920);
+    second->NewAddTail()->SetSys(0, 2, std::vector<std::uint8_t>{0x05, 0xF7}.data(), 0, 0xF7);
+    m->NewAddTail()->SetSys(0, 2, std::vector<std::uint8_t>{0x05, 0xF7}.data(), 0, 0xF7);
+  }));
+  const CRealBlk* one = song.GetTrk(1)->GetHead()->GetRealBlk();
+  ASSERT_EQ(one->GetNum(), 2u);
+  const CEvnt* f0 = one->GetHeadEvnt();
+  EXPECT_EQ(std::vector<std::uint8_t>(f0->GetData(), f0->GetData() + f0->GetSzData()),
+            (std::vector<std::uint8_t>{0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x41, 0x01, 0xF7}));
+  EXPECT_EQ(one->GetTailEvnt()->GetStatus(), 0x90);
+  EXPECT_EQ(song.GetTrk(1)->GetPos(1).Element()->GetNum(), 0u);  // lone F7 dropped
+  EXPECT_EQ(song.GetMstrBlk()->GetNum(), 1u);                   // the master track is not packed
+}
+
+}  // namespace
+}  // namespace frettle
