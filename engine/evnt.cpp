@@ -1,15 +1,21 @@
 #include "engine/evnt.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <vector>
 
 namespace frettle {
 
 // ---- Event pool ----------------------------------------------------------------------------
 //
-// Fixed-size slots carved from chunks that grow geometrically; freed slots go on a free list and
-// are reused. Chunks are kept for the life of the process (a reloaded song reuses them).
+// Fixed-size slots in chunks of kSlots events, each with a bitmap of free slots. A chunk hands
+// out its lowest free slot, so a song built after another was deleted still fills memory in
+// address order (a free list would chain cache misses through scattered slots). A chunk that
+// becomes empty is given back, except the one in use.
 
 namespace {
 
@@ -17,58 +23,112 @@ class EvntPool {
  public:
   void* Allocate() noexcept {
     std::lock_guard lock(mutex_);
-    if (free_) {
-      Slot* s = free_;
-      free_ = s->next;
-      ++live_;
-      return s;
+    if (!current_ || current_->live == kSlots) {
+      current_ = nullptr;
+      while (!partial_.empty()) {
+        Chunk* c = partial_.back();
+        partial_.pop_back();
+        c->inPartial = false;
+        if (c->live < kSlots) {
+          current_ = c;
+          break;
+        }
+      }
+      if (!current_ && !(current_ = NewChunk())) return nullptr;
     }
-    if (bump_ == bump_end_ && !Grow()) return nullptr;
-    void* p = bump_;
-    bump_ += kSlot;
+    Chunk* c = current_;
+    std::uint32_t w = c->searchWord;
+    while (c->freeBits[w] == 0) ++w;
+    const int bit = std::countr_zero(c->freeBits[w]);
+    c->freeBits[w] &= c->freeBits[w] - 1;
+    c->searchWord = w;
+    ++c->live;
     ++live_;
-    return p;
+    return c->slots + (std::size_t{w} * 64 + bit) * kSlot;
   }
 
   void Free(void* p) noexcept {
     if (!p) return;
     std::lock_guard lock(mutex_);
-    Slot* s = static_cast<Slot*>(p);
-    s->next = free_;
-    free_ = s;
+    auto* bytes = static_cast<unsigned char*>(p);
+    auto it = std::upper_bound(chunks_.begin(), chunks_.end(), bytes,
+                               [](const unsigned char* b, const Chunk* c) { return b < c->slots; });
+    Chunk* c = *(it - 1);
+    const std::size_t index = static_cast<std::size_t>(bytes - c->slots) / kSlot;
+    const std::uint32_t w = static_cast<std::uint32_t>(index / 64);
+    c->freeBits[w] |= std::uint64_t{1} << (index % 64);
+    if (w < c->searchWord) c->searchWord = w;
+    --c->live;
     --live_;
+    if (c == current_) return;
+    if (c->live == 0) {
+      ReleaseChunk(c, it - 1);
+      return;
+    }
+    if (!c->inPartial) {
+      try {
+        partial_.push_back(c);
+        c->inPartial = true;
+      } catch (...) {
+        // Not listed: its free slots are found again once the chunk empties.
+      }
+    }
   }
 
   EvntPoolStats Stats() {
     std::lock_guard lock(mutex_);
-    return {live_, reserved_};
+    return {live_, chunks_.size() * (kSlots * kSlot + sizeof(Chunk))};
   }
 
  private:
-  struct Slot {
-    Slot* next;
-  };
   static constexpr std::size_t kSlot = sizeof(CEvnt);
-  static constexpr std::size_t kFirstChunk = 256;
-  static constexpr std::size_t kLastChunk = 16384;
+  static constexpr std::uint32_t kSlots = 16384;
+  static constexpr std::uint32_t kWords = kSlots / 64;
 
-  bool Grow() noexcept {
-    auto* chunk = static_cast<unsigned char*>(std::malloc(next_chunk_ * kSlot));
-    if (!chunk) return false;
-    bump_ = chunk;
-    bump_end_ = chunk + next_chunk_ * kSlot;
-    reserved_ += next_chunk_ * kSlot;
-    if (next_chunk_ < kLastChunk) next_chunk_ *= 2;
-    return true;
+  struct Chunk {
+    unsigned char* slots;
+    std::uint32_t live;
+    std::uint32_t searchWord;  // no free slot below this word
+    bool inPartial;
+    std::uint64_t freeBits[kWords];  // 1 = free
+  };
+
+  Chunk* NewChunk() noexcept {
+    auto* c = static_cast<Chunk*>(std::malloc(sizeof(Chunk)));
+    if (!c) return nullptr;
+    c->slots = static_cast<unsigned char*>(std::malloc(kSlots * kSlot));
+    if (!c->slots) {
+      std::free(c);
+      return nullptr;
+    }
+    c->live = 0;
+    c->searchWord = 0;
+    c->inPartial = false;
+    std::fill(std::begin(c->freeBits), std::end(c->freeBits), ~std::uint64_t{0});
+    try {
+      chunks_.insert(std::upper_bound(chunks_.begin(), chunks_.end(), c,
+                                      [](const Chunk* a, const Chunk* b) { return a->slots < b->slots; }),
+                     c);
+    } catch (...) {
+      std::free(c->slots);
+      std::free(c);
+      return nullptr;
+    }
+    return c;
+  }
+
+  void ReleaseChunk(Chunk* c, std::vector<Chunk*>::iterator at) noexcept {
+    chunks_.erase(at);
+    if (c->inPartial) partial_.erase(std::find(partial_.begin(), partial_.end(), c));
+    std::free(c->slots);
+    std::free(c);
   }
 
   std::mutex mutex_;
-  Slot* free_ = nullptr;
-  unsigned char* bump_ = nullptr;
-  unsigned char* bump_end_ = nullptr;
-  std::size_t next_chunk_ = kFirstChunk;
+  std::vector<Chunk*> chunks_;   // sorted by slot address
+  std::vector<Chunk*> partial_;  // chunks with free slots, other than current_
+  Chunk* current_ = nullptr;
   std::size_t live_ = 0;
-  std::size_t reserved_ = 0;
 };
 
 static_assert(sizeof(CEvnt) >= sizeof(void*) && sizeof(CEvnt) % alignof(CEvnt) == 0);
