@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -53,6 +54,7 @@ class EvntPool {
     auto* bytes = static_cast<unsigned char*>(p);
     auto it = std::upper_bound(chunks_.begin(), chunks_.end(), bytes,
                                [](const unsigned char* b, const Chunk* c) { return b < c->slots; });
+    assert(it != chunks_.begin() && "not an event slot");
     Chunk* c = *(it - 1);
     const std::size_t index = static_cast<std::size_t>(bytes - c->slots) / kSlot;
     const std::uint32_t w = static_cast<std::uint32_t>(index / 64);
@@ -146,14 +148,17 @@ const std::string kEmpty;
 
 EvntPoolStats GetEvntPoolStats() { return Pool().Stats(); }
 
-void* CEvnt::operator new(std::size_t size) {
-  void* p = size == sizeof(CEvnt) ? Pool().Allocate() : std::malloc(size);
+// CEvnt is final, so every request is one slot.
+void* CEvnt::operator new([[maybe_unused]] std::size_t size) {
+  assert(size == sizeof(CEvnt));
+  void* p = Pool().Allocate();
   if (!p) throw std::bad_alloc();
   return p;
 }
 
-void* CEvnt::operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return size == sizeof(CEvnt) ? Pool().Allocate() : std::malloc(size);
+void* CEvnt::operator new([[maybe_unused]] std::size_t size, const std::nothrow_t&) noexcept {
+  assert(size == sizeof(CEvnt));
+  return Pool().Allocate();
 }
 
 void CEvnt::operator delete(void* p) noexcept { Pool().Free(p); }

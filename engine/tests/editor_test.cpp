@@ -263,5 +263,41 @@ TEST_F(SongTest, ExclusivePacketsJoinTheirStartInTheSameBlock) {
   EXPECT_EQ(song.GetMstrBlk()->GetNum(), 1u);                   // the master track is not packed
 }
 
+TEST_F(SongTest, CursorAppendsAndMasterInsertions) {
+  ASSERT_TRUE(song.NewBlk(1, 0));
+  const std::uint8_t image[] = {0x3C, 0x64, 0x40, 0x7F};  // note-on 3C 64, then CC 40 7F
+  _EDT_SMF cur;
+  cur.Image = image;
+  cur.Size = sizeof image;
+  cur.Status = 0x90;
+  cur.Tick = 480;
+  ASSERT_TRUE(song.NewAddTailEvnt(1, 0, cur));
+  EXPECT_EQ(song.GetBlk(1, 0)->GetTimeEnd(), 480u);  // end set to the cursor's tick first
+  cur.Status = 0xB0;
+  cur.Tick = 120;
+  ASSERT_TRUE(song.NewSortEvnt(1, 0, cur));
+  const CRealBlk* rb = song.GetBlk(1, 0)->GetRealBlk();
+  EXPECT_EQ(rb->GetHeadEvnt()->GetStatus(), 0xB0);  // inserted before the later note
+  EXPECT_EQ(rb->GetTailEvnt()->GetPost1(), 0x3C);
+  EXPECT_FALSE(song.NewAddTailEvnt(1, 0, cur));  // the image is used up
+  EXPECT_FALSE(song.NewAddTailEvnt(1, 5, cur));  // no such block
+  EXPECT_FALSE(song.NewBlk(101, 0));
+
+  const std::uint8_t ts[4] = {3, 2, 24, 8};
+  const std::uint8_t tempo[3] = {0x0F, 0x42, 0x40};
+  ASSERT_TRUE(song.AddTs(1920, ts));
+  ASSERT_TRUE(song.AddTempo(960, tempo));
+  std::vector<std::uint32_t> times;
+  for (EvntPos p = song.GetMstrRealBlk()->GetHeadPos(); p;) times.push_back(song.GetMstrRealBlk()->GetNext(p)->GetTime());
+  EXPECT_EQ(times, (std::vector<std::uint32_t>{0, 0, 960, 1920}));
+  EXPECT_EQ(song.GetTimeEndMstr(), 1920u);
+  EXPECT_EQ(song.GetTimeEnd(), 1920u);
+  song.HintTsChng();  // rebuilds the measure map
+  EXPECT_EQ(song.GetMeasInfoCount(), 2u);
+  song.HintTimeChng();
+  EXPECT_EQ(song.TimeToMsecond(1440), 1000u + 480u * 1000000u / 480000u);
+  EXPECT_EQ(owner.hints, (std::vector<HintKind>{HintKind::kTsChng, HintKind::kTimeChng}));
+}
+
 }  // namespace
 }  // namespace frettle
