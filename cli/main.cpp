@@ -12,9 +12,17 @@
 
 namespace frettle::cli {
 
+int RunSonginfo(const Args& args);  // cmd_songinfo.cpp
+int RunSongbook(const Args& args);  // cmd_songbook.cpp
+
 const std::vector<Command>& Commands() {
   // New commands are added here, each implemented in cli/cmd_<name>.cpp.
   static const std::vector<Command> commands = {
+      {"songinfo", "songinfo FILE [--full] [--json] [--vih VIHDIR]", RunSonginfo},
+      {"songbook",
+       "songbook [--dir LISTDIR] [--vih VIHDIR] add FOLDER | list --by title|artist --row ROW [--json] | "
+       "rebuild FOLDER...",
+       RunSongbook},
   };
   return commands;
 }

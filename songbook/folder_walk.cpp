@@ -82,7 +82,9 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, Fo
   return true;
 }
 
-bool IsSkippedFolderName(std::string_view name) { return name.starts_with("RECYCLED"); }
+bool IsSkippedFolderName(std::string_view name) {
+  return name.starts_with("RECYCLED");
+}
 
 bool FolderTrail::Enter(const FolderId& id) {
   if (std::find(trail_.begin(), trail_.end(), id) != trail_.end()) return false;

@@ -14,13 +14,13 @@ enum LibraryError : std::uint32_t {
   kLibFolderNotFound = 0x80000000,
   kLibFileNotFound = 0x80000001,  // used by the selection list
   kLibNoMemory = 0x80000002,
-  kLibFileError = 0x80000003,     // cannot be opened, read or written
-  kLibListSize = 0x80000004,      // a list file's size field differs from its length (damaged)
+  kLibFileError = 0x80000003,  // cannot be opened, read or written
+  kLibListSize = 0x80000004,   // a list file's size field differs from its length (damaged)
   kLibFormat = 0x80000005,
   kLibBadListId = 0x80000006,
-  kLibThread = 0x80000007,        // the scan thread could not be started
-  kLibBusy = 0x80000008,          // a scan is running
-  kLibReadOnly = 0x80000009,      // the list file could only be opened for reading
+  kLibThread = 0x80000007,    // the scan thread could not be started
+  kLibBusy = 0x80000008,      // a scan is running
+  kLibReadOnly = 0x80000009,  // the list file could only be opened for reading
 };
 
 std::uint32_t GetLibraryError();

@@ -46,9 +46,13 @@ struct Scanner::Walk {
 Scanner::Scanner(Songbook& songbook, SideFileIndex& side_files)
     : songbook_(songbook), side_files_(side_files) {}
 
-Scanner::~Scanner() { Shutdown(); }
+Scanner::~Scanner() {
+  Shutdown();
+}
 
-void Scanner::SetFileHookForTesting(FileHook hook) { g_file_hook.store(hook); }
+void Scanner::SetFileHookForTesting(FileHook hook) {
+  g_file_hook.store(hook);
+}
 
 std::uint32_t Scanner::SetSongFolder(const std::string& folder) {
   if (!IsFolder(folder)) {
@@ -147,7 +151,8 @@ std::uint32_t Scanner::CdromScanLocked() {
     for (int kind = kByTitle; kind <= kByArtist; ++kind) {
       for (int row = 0; row < kRowCount; ++row) {
         for (const auto& d : drives) {
-          if (const std::uint32_t code = songbook_.List(kTargetCdrom, kind, row).RemoveByPrefix(RootPrefix(d));
+          if (const std::uint32_t code =
+                  songbook_.List(kTargetCdrom, kind, row).RemoveByPrefix(RootPrefix(d));
               code != kLibOk) {
             return code;
           }

@@ -18,7 +18,9 @@ namespace {
 
 using Bytes = std::string_view;
 
-std::uint8_t At(Bytes b, std::size_t i) { return static_cast<std::uint8_t>(b[i]); }
+std::uint8_t At(Bytes b, std::size_t i) {
+  return static_cast<std::uint8_t>(b[i]);
+}
 
 // One event of a chunk body read as a MIDI event stream. Only what the passes look at is kept.
 struct Event {
@@ -26,7 +28,7 @@ struct Event {
   std::uint8_t status = 0;  // 0: a lone data byte with no running status in force
   bool own_status = false;  // the status byte was written (not running status)
   std::uint8_t meta_type = 0;
-  Bytes data;               // meta or exclusive data
+  Bytes data;  // meta or exclusive data
 };
 
 // Walks (delta time, event) pairs. A truncated event at the body's end ends the walk; the
@@ -41,9 +43,12 @@ class EventCursor {
     if (pos_ >= body_.size()) return kEnd;
     std::uint64_t delta = 0;
     switch (Number(delta)) {
-      case kEvent: break;
-      case kEnd: return kEnd;
-      case kError: return kError;
+      case kEvent:
+        break;
+      case kEnd:
+        return kEnd;
+      case kError:
+        return kError;
     }
     tick_ += delta;
     if (pos_ >= body_.size()) return kEnd;
@@ -104,9 +109,12 @@ class EventCursor {
   Result Data(Event& e, bool meta) {
     std::uint64_t length = 0;
     switch (Number(length)) {
-      case kEvent: break;
-      case kEnd: return kEnd;
-      case kError: return kError;
+      case kEvent:
+        break;
+      case kEnd:
+        return kEnd;
+      case kError:
+        return kError;
     }
     if (meta && length >= 0xFFFFFFFEu) return kError;
     if (length > body_.size() - pos_) {
@@ -124,7 +132,9 @@ class EventCursor {
   std::uint8_t running_ = 0;
 };
 
-bool Begins(Bytes data, std::string_view prefix) { return data.substr(0, prefix.size()) == prefix; }
+bool Begins(Bytes data, std::string_view prefix) {
+  return data.substr(0, prefix.size()) == prefix;
+}
 
 bool Matches(Bytes data, std::initializer_list<std::uint8_t> bytes) {
   if (data.size() < bytes.size()) return false;
@@ -165,7 +175,9 @@ void Store(std::string& target, const std::vector<Bytes>& fields, std::size_t in
   if (target.empty() && index < fields.size()) target = FieldText(fields[index]);
 }
 
-bool IsLeadByte(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsLeadByte(std::uint8_t b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 bool HasSiblingWithExtension(std::string_view stem, const std::vector<std::string>& sorted_names,
                              bool any_last) {
@@ -185,11 +197,11 @@ bool HasSiblingWithExtension(std::string_view stem, const std::vector<std::strin
 
 const std::array<std::string_view, kGenreCount>& GenreNames() {
   static const std::array<std::string_view, kGenreCount> names = {
-      "BALLROOM",    "BOSSA-SAMBA", "CHILDREN'S SONG", "CHRISTMAS-HYMN", "CLASSICAL",
-      "C&W",         "DANCE",       "EASY LISTENING",  "FOLK",           "JAZZ-FUSION",
-      "J.ENKA",      "J.FOLK-GS",   "J.POP",           "J.KAYOUKYOKU",   "LATIN",
-      "MARCH",       "NEWAGE",      "REGGAE",          "ROCK",           "ROCK'N ROLL-R&B",
-      "SOUL-FUNK",   "SOUNDTRACK",  "STANDARD",        "TECHNO",         "WORLD",
+      "BALLROOM",  "BOSSA-SAMBA", "CHILDREN'S SONG", "CHRISTMAS-HYMN", "CLASSICAL",
+      "C&W",       "DANCE",       "EASY LISTENING",  "FOLK",           "JAZZ-FUSION",
+      "J.ENKA",    "J.FOLK-GS",   "J.POP",           "J.KAYOUKYOKU",   "LATIN",
+      "MARCH",     "NEWAGE",      "REGGAE",          "ROCK",           "ROCK'N ROLL-R&B",
+      "SOUL-FUNK", "SOUNDTRACK",  "STANDARD",        "TECHNO",         "WORLD",
       "OTHERS"};
   return names;
 }
@@ -266,7 +278,9 @@ SideFileIndex& TheSideFileIndex() {
   return index;
 }
 
-void ResetSideFileIndex() { TheSideFileIndex().Reset(); }
+void ResetSideFileIndex() {
+  TheSideFileIndex().Reset();
+}
 
 // ---- readers ----
 
@@ -477,8 +491,8 @@ void SongInfoReader::TakeGenres(Bytes raw, SongInfo& info) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t slash = field.find('/', start);
-    recognise(std::string_view(field).substr(start, slash == std::string::npos ? std::string::npos
-                                                                              : slash - start));
+    recognise(std::string_view(field).substr(
+        start, slash == std::string::npos ? std::string::npos : slash - start));
     if (slash == std::string::npos) return;
     start = slash + 1;
   }
@@ -519,7 +533,10 @@ bool SongInfoReader::NamePass(Bytes body, SongInfo& info) {
   EventCursor::Result r;
   while ((r = cursor.Next(e)) == EventCursor::kEvent && e.tick == 0) {
     if (e.status != 0xFF) continue;
-    const int slot = e.meta_type == 0x03 ? 0 : e.meta_type == 0x01 ? 1 : e.meta_type == 0x04 ? 2 : -1;
+    const int slot = e.meta_type == 0x03   ? 0
+                     : e.meta_type == 0x01 ? 1
+                     : e.meta_type == 0x04 ? 2
+                                           : -1;
     if (slot >= 0 && !found[slot]) {
       found[slot] = true;
       by_type[slot] = e.data;

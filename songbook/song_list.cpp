@@ -40,10 +40,12 @@ void Append32(std::string& b, std::uint32_t v) {
 }
 
 // Shift-JIS codes the reading keeps.
-constexpr std::uint16_t kLongVowel = 0x815B;  // ー
-constexpr std::uint16_t kRepeatMark = 0x8154; // ゝ
+constexpr std::uint16_t kLongVowel = 0x815B;   // ー
+constexpr std::uint16_t kRepeatMark = 0x8154;  // ゝ
 
-bool IsLeadByte(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsLeadByte(std::uint8_t b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 std::atomic<bool> g_fixed_today{false};
 std::atomic<std::uint32_t> g_fixed_date{0};
@@ -96,11 +98,13 @@ std::string_view RowLabel(int row_index) {
 
 std::string_view ListFileName(int kind, int row_index) {
   static constexpr std::string_view titles[kRowCount] = {
-      "SONGBKSO.LST", "SONGBKSA.LST", "SONGBKSK.LST", "SONGBKSS.LST", "SONGBKST.LST", "SONGBKSN.LST",
-      "SONGBKSH.LST", "SONGBKSM.LST", "SONGBKSY.LST", "SONGBKSR.LST", "SONGBKSW.LST"};
+      "SONGBKSO.LST", "SONGBKSA.LST", "SONGBKSK.LST", "SONGBKSS.LST",
+      "SONGBKST.LST", "SONGBKSN.LST", "SONGBKSH.LST", "SONGBKSM.LST",
+      "SONGBKSY.LST", "SONGBKSR.LST", "SONGBKSW.LST"};
   static constexpr std::string_view artists[kRowCount] = {
-      "SONGBKAO.LST", "SONGBKAA.LST", "SONGBKAK.LST", "SONGBKAS.LST", "SONGBKAT.LST", "SONGBKAN.LST",
-      "SONGBKAH.LST", "SONGBKAM.LST", "SONGBKAY.LST", "SONGBKAR.LST", "SONGBKAW.LST"};
+      "SONGBKAO.LST", "SONGBKAA.LST", "SONGBKAK.LST", "SONGBKAS.LST",
+      "SONGBKAT.LST", "SONGBKAN.LST", "SONGBKAH.LST", "SONGBKAM.LST",
+      "SONGBKAY.LST", "SONGBKAR.LST", "SONGBKAW.LST"};
   if (row_index < 0 || row_index >= kRowCount) return {};
   return kind == kByArtist ? artists[row_index] : titles[row_index];
 }
@@ -150,22 +154,27 @@ std::string SortKey(std::string_view text, bool other_list) {
 ListDate Today() {
   if (g_fixed_today.load()) {
     const std::uint32_t packed = g_fixed_date.load();
-    return {static_cast<std::uint16_t>(packed >> 16), static_cast<std::uint16_t>((packed >> 8) & 0xFF),
+    return {static_cast<std::uint16_t>(packed >> 16),
+            static_cast<std::uint16_t>((packed >> 8) & 0xFF),
             static_cast<std::uint16_t>(packed & 0xFF)};
   }
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return {static_cast<std::uint16_t>(local.tm_year + 1900), static_cast<std::uint16_t>(local.tm_mon + 1),
-          static_cast<std::uint16_t>(local.tm_mday)};
+  return {static_cast<std::uint16_t>(local.tm_year + 1900),
+          static_cast<std::uint16_t>(local.tm_mon + 1), static_cast<std::uint16_t>(local.tm_mday)};
 }
 
 void SetTodayForTesting(const ListDate* date) {
-  if (date) g_fixed_date.store(std::uint32_t{date->year} << 16 | std::uint32_t{date->month} << 8 | date->day);
+  if (date)
+    g_fixed_date.store(std::uint32_t{date->year} << 16 | std::uint32_t{date->month} << 8 |
+                       date->day);
   g_fixed_today.store(date != nullptr);
 }
 
-void SetSaveFaultHookForTesting(SaveFaultHook hook) { g_save_hook.store(hook); }
+void SetSaveFaultHookForTesting(SaveFaultHook hook) {
+  g_save_hook.store(hook);
+}
 
 // ---- SongList ----
 
@@ -204,7 +213,8 @@ std::uint32_t SongList::Open() {
       close(fd);
       break;
     }
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (fstat(fd, &held) == 0 && stat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
         held.st_ino == named.st_ino) {
       fd_ = fd;
@@ -339,7 +349,8 @@ std::uint32_t SongList::Insert(const SongInfo& info) {
     const ListDate today = Today();
     auto rec = std::make_unique<Rec>();
     std::string& b = rec->bytes;
-    const std::size_t size = 36 + info.title.size() + 1 + info.artist.size() + 1 + info.path.size() + 1;
+    const std::size_t size =
+        36 + info.title.size() + 1 + info.artist.size() + 1 + info.path.size() + 1;
     b.reserve(size);
     Append32(b, kRecordHeaderSize);
     Append32(b, static_cast<std::uint32_t>(size));
@@ -362,8 +373,9 @@ std::uint32_t SongList::Insert(const SongInfo& info) {
       Put32(header, 0, kHeaderSize);
     }
     const std::string& key = rec->key;
-    const auto at = std::partition_point(records_.begin(), records_.end(),
-                                         [&](const std::unique_ptr<Rec>& r) { return r->key <= key; });
+    const auto at =
+        std::partition_point(records_.begin(), records_.end(),
+                             [&](const std::unique_ptr<Rec>& r) { return r->key <= key; });
     const std::string path = rec->path;
     records_.insert(at, std::move(rec));
     header_ = std::move(header);

@@ -119,8 +119,8 @@ class SongList {
   std::string path_;
   int fd_ = -1;
   bool writable_ = false;
-  bool trusted_ = true;      // the records may replace the file's
-  std::string header_;       // the file header as read (32 bytes or more); empty with no records
+  bool trusted_ = true;  // the records may replace the file's
+  std::string header_;   // the file header as read (32 bytes or more); empty with no records
   std::vector<std::unique_ptr<Rec>> records_;
   std::unordered_map<std::string, int> path_counts_;
 };

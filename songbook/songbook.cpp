@@ -22,7 +22,8 @@ std::uint32_t Refuse(std::uint32_t code) {
 Songbook::Songbook() {
   for (int target = 0; target < 2; ++target) {
     for (int kind = kByTitle; kind <= kByArtist; ++kind) {
-      for (int row = 0; row < kRowCount; ++row) List(target, kind, row).SetName(MakeListId(kind, row), "");
+      for (int row = 0; row < kRowCount; ++row)
+        List(target, kind, row).SetName(MakeListId(kind, row), "");
     }
   }
 }

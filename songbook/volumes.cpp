@@ -20,9 +20,10 @@ constexpr long kUdfMagic = 0x15013346;
 std::string UnescapeMountField(std::string_view field) {
   std::string out;
   for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' && field[i + 2] >= '0' && field[i + 2] <= '7' &&
-        field[i + 3] >= '0' && field[i + 3] <= '7') {
-      out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+    if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
+        field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
+      out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                               (field[i + 3] - '0'));
       i += 3;
     } else {
       out += field[i];
@@ -63,7 +64,8 @@ std::string LabelOf(const std::string& device, const std::string& mount_point,
   std::vector<FolderEntry> entries;
   if (!real_device.empty() && ListFolder(by_label_folder, entries, nullptr)) {
     for (const auto& e : entries) {
-      if (RealPath(JoinPath(by_label_folder, e.name)) == real_device) return UnescapeUdevName(e.name);
+      if (RealPath(JoinPath(by_label_folder, e.name)) == real_device)
+        return UnescapeUdevName(e.name);
     }
   }
   std::string_view name = NameOf(mount_point);

@@ -18,8 +18,8 @@ struct CdromVolume {
 // The iso9660 and udf volumes in a mount table (the text of /proc/self/mounts), in table order.
 // Labels are taken from /dev/disk/by-label when the device is listed there, else from the
 // mount point's last part.
-std::vector<CdromVolume> ParseCdromMounts(std::string_view mounts_text,
-                                          const std::string& by_label_folder = "/dev/disk/by-label");
+std::vector<CdromVolume> ParseCdromMounts(
+    std::string_view mounts_text, const std::string& by_label_folder = "/dev/disk/by-label");
 
 // The mounted CD-ROM volumes of this system.
 std::vector<CdromVolume> ListCdromVolumes();
@@ -30,10 +30,10 @@ std::string UserDataFolder();
 
 // The library folders derived from the install folder ("InstFolder"; empty: the data folder).
 struct LibraryFolders {
-  std::string songbook;   // the 22 list files ("LIST"; always under the data folder)
-  std::string side_files; // .VIH side files ("VIH")
-  std::string store;      // song store, the default song folder ("SONGS/frettle")
-  std::string download;   // where downloads arrive ("SONGS/NTQ")
+  std::string songbook;    // the 22 list files ("LIST"; always under the data folder)
+  std::string side_files;  // .VIH side files ("VIH")
+  std::string store;       // song store, the default song folder ("SONGS/frettle")
+  std::string download;    // where downloads arrive ("SONGS/NTQ")
 };
 LibraryFolders DeriveLibraryFolders(std::string_view install_folder);
 

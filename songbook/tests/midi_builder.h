@@ -57,8 +57,9 @@ class Events {
 
 inline std::string Chunk(std::string_view id, std::string_view body) {
   const auto n = static_cast<std::uint32_t>(body.size());
-  return std::string(id) + Bytes({static_cast<int>(n >> 24), static_cast<int>((n >> 16) & 0xFF),
-                                  static_cast<int>((n >> 8) & 0xFF), static_cast<int>(n & 0xFF)}) +
+  return std::string(id) +
+         Bytes({static_cast<int>(n >> 24), static_cast<int>((n >> 16) & 0xFF),
+                static_cast<int>((n >> 8) & 0xFF), static_cast<int>(n & 0xFF)}) +
          std::string(body);
 }
 
@@ -76,7 +77,9 @@ inline std::string Vn(const Events& track, const Events& vnih, const Events& vnk
 }
 
 // The VN version event: 43 xx xx 'V' 'N' version, data byte 8 holding the lyrics bit.
-inline std::string VnVersion(int byte8) { return Bytes({0x43, 0x7B, 0x00, 'V', 'N', 1, 0, 0, byte8}); }
+inline std::string VnVersion(int byte8) {
+  return Bytes({0x43, 0x7B, 0x00, 'V', 'N', 1, 0, 0, byte8});
+}
 
 inline void WriteFile(const std::string& path, std::string_view bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -92,7 +95,8 @@ inline std::string ReadFile(const std::string& path) {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "frettle-songbook-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "frettle-songbook-XXXXXX").string();
     if (mkdtemp(pattern.data())) path_ = pattern;
   }
   ~TempDir() {

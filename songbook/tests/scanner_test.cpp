@@ -1,10 +1,9 @@
 #include "songbook/scanner.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -20,11 +19,14 @@ namespace {
 using namespace testing;
 
 std::string VnSong(std::string_view title_utf8, std::string_view artist_utf8) {
-  const std::string line = "VNln:JP:" + Utf8ToSjis(title_utf8) + ":c:l:a:" + Utf8ToSjis(artist_utf8);
+  const std::string line =
+      "VNln:JP:" + Utf8ToSjis(title_utf8) + ":c:l:a:" + Utf8ToSjis(artist_utf8);
   return Vn(Events().NoteOn(0, 0, 60).End(480), Events().Text(0, line), Events());
 }
 
-std::string PlainSong(std::string_view name) { return Smf0(Events().TrackName(0, name).End(480)); }
+std::string PlainSong(std::string_view name) {
+  return Smf0(Events().TrackName(0, name).End(480));
+}
 
 // A songbook in a temporary folder with its own side-file index and scanner.
 class ScannerTest : public ::testing::Test {
@@ -309,7 +311,8 @@ TEST_F(ScannerTest, RebuildEmptiesTheListsAndScansSongDownloadAndStoreFolders) {
   scanner_.SetRebuildFolders(dir_ / "SONGS/NTQ", dir_ / "SONGS/frettle");  // no download folder
   ASSERT_EQ(kLibOk, scanner_.Rebuild());
   ASSERT_EQ(kLibOk, scanner_.Wait());
-  EXPECT_EQ((std::vector<std::string>{song("b.mid"), dir_ / "SONGS/frettle/s.mid"}), Paths(kByTitle, 0));
+  EXPECT_EQ((std::vector<std::string>{song("b.mid"), dir_ / "SONGS/frettle/s.mid"}),
+            Paths(kByTitle, 0));
   EXPECT_EQ(songs(), scanner_.SongFolder());
   EXPECT_EQ(2, TitleRecordsOnDisk());
   EXPECT_EQ(kLibFolderNotFound, scanner_.SetSongFolder(dir_ / "nowhere"));
@@ -332,7 +335,8 @@ TEST_F(ScannerTest, ConcurrentAddRunsAndReaders) {
   for (int f = 0; f < kFolders; ++f) {
     for (int s = 0; s < kSongs; ++s) {
       const std::string name = "f" + std::to_string(f) + "/s" + std::to_string(s) + ".mid";
-      WriteFile(song(name), s % 2 ? VnSong("歌(うた)" + std::to_string(s), "人(ひと)") : PlainSong(name));
+      WriteFile(song(name),
+                s % 2 ? VnSong("歌(うた)" + std::to_string(s), "人(ひと)") : PlainSong(name));
     }
   }
   std::atomic<bool> done{false};
@@ -346,7 +350,8 @@ TEST_F(ScannerTest, ConcurrentAddRunsAndReaders) {
         (void)scanner_.CurrentFolder();
         (void)scanner_.Busy();
         SongInfo r;
-        if (book_.CountRecords(MakeListId(kByTitle, 0)) > 0) book_.GetRecord(MakeListId(kByTitle, 0), 0, r);
+        if (book_.CountRecords(MakeListId(kByTitle, 0)) > 0)
+          book_.GetRecord(MakeListId(kByTitle, 0), 0, r);
         std::this_thread::yield();
       }
     });

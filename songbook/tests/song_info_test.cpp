@@ -73,9 +73,9 @@ TEST_F(SongInfoTest, GenreFieldIsMatchedWholeOrBySlashPieces) {
     const char* field;
     std::uint32_t genres;
   } cases[] = {
-      {"J.POP", 1u << 12},         {"j.pop", 1u << 12},  {"J.POP/ROCK", 1u << 12 | 1u << 18},
-      {"J.POP/rock", 1u << 12},    {"POP", 0},           {"BALLROOM", 1u},
-      {"OTHERS/", 1u << 25},       {"/C&W", 1u << 5},    {"ROCK'N ROLL-R&B", 1u << 19},
+      {"J.POP", 1u << 12},      {"j.pop", 1u << 12}, {"J.POP/ROCK", 1u << 12 | 1u << 18},
+      {"J.POP/rock", 1u << 12}, {"POP", 0},          {"BALLROOM", 1u},
+      {"OTHERS/", 1u << 25},    {"/C&W", 1u << 5},   {"ROCK'N ROLL-R&B", 1u << 19},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -266,9 +266,14 @@ TEST_F(SongInfoTest, HarmlessOddBytesAreRead) {
   } cases[] = {
       // A division of 500 is 01 F4: the header chunk is not read as events.
       {"division 500", Smf0(Events().TrackName(0, "OK"), 500)},
-      {"F7 escape", Header(0, 1) + Chunk("MTrk", Events().Raw(0, Bytes({0xF7, 0x01, 0xF8})).TrackName(0, "OK").str())},
-      {"event cut at the chunk end", Header(0, 1) + Chunk("MTrk", Events().TrackName(0, "OK").Raw(0, Bytes({0xFF, 0x01, 0x20})).str())},
-      {"data byte without status", Header(0, 1) + Chunk("MTrk", Events().Raw(0, Bytes({0x40})).TrackName(0, "OK").str())},
+      {"F7 escape",
+       Header(0, 1) +
+           Chunk("MTrk", Events().Raw(0, Bytes({0xF7, 0x01, 0xF8})).TrackName(0, "OK").str())},
+      {"event cut at the chunk end",
+       Header(0, 1) +
+           Chunk("MTrk", Events().TrackName(0, "OK").Raw(0, Bytes({0xFF, 0x01, 0x20})).str())},
+      {"data byte without status",
+       Header(0, 1) + Chunk("MTrk", Events().Raw(0, Bytes({0x40})).TrackName(0, "OK").str())},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,10 +1,9 @@
 #include "songbook/song_list.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -17,13 +16,17 @@ namespace {
 
 using namespace testing;
 
-std::string Sjis(std::string_view utf8) { return Utf8ToSjis(utf8); }
+std::string Sjis(std::string_view utf8) {
+  return Utf8ToSjis(utf8);
+}
 
 std::string Le32(std::uint32_t v) {
   return Bytes({static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
                 static_cast<int>((v >> 16) & 0xFF), static_cast<int>(v >> 24)});
 }
-std::string Le16(std::uint16_t v) { return Bytes({v & 0xFF, v >> 8}); }
+std::string Le16(std::uint16_t v) {
+  return Bytes({v & 0xFF, v >> 8});
+}
 
 SongInfo Song(std::string_view title_utf8, std::string_view artist_utf8, std::string path,
               std::uint32_t genres = 0, std::uint32_t flags = 0) {
@@ -38,7 +41,9 @@ SongInfo Song(std::string_view title_utf8, std::string_view artist_utf8, std::st
 
 // A list file image written out by hand from the layout.
 std::string ExpectedRecord(const SongInfo& s, ListDate d) {
-  std::string r = Le32(16) + Le32(static_cast<std::uint32_t>(36 + s.title.size() + 1 + s.artist.size() + 1 + s.path.size() + 1)) +
+  std::string r = Le32(16) +
+                  Le32(static_cast<std::uint32_t>(36 + s.title.size() + 1 + s.artist.size() + 1 +
+                                                  s.path.size() + 1)) +
                   Le16(d.year) + Le16(d.month) + Le16(d.day) + Le16(0);
   for (const std::string* t : {&s.title, &s.artist, &s.path}) {
     r += Le32(static_cast<std::uint32_t>(t->size() + 1)) + *t + std::string(1, '\0');
@@ -49,8 +54,8 @@ std::string ExpectedImage(const std::vector<SongInfo>& songs, ListDate d) {
   std::string records;
   for (const auto& s : songs) records += ExpectedRecord(s, d);
   return Le32(32) + Le32(static_cast<std::uint32_t>(32 + records.size())) +
-         Le32(static_cast<std::uint32_t>(songs.size())) + Le16(d.year) + Le16(d.month) + Le16(d.day) +
-         std::string(14, '\0') + records;
+         Le32(static_cast<std::uint32_t>(songs.size())) + Le16(d.year) + Le16(d.month) +
+         Le16(d.day) + std::string(14, '\0') + records;
 }
 
 class SongListTest : public ::testing::Test {
@@ -105,7 +110,8 @@ TEST(ListIds, OnlyTitleAndArtistListsOfElevenRowsExist) {
   EXPECT_TRUE(DecodeListId(0x2000A, kind, row));
   EXPECT_EQ(kByArtist, kind);
   EXPECT_EQ(10, row);
-  for (std::uint32_t bad : {0x10000u, 0x1000Bu, 0x30001u, 0x0u, 0x2FFFEu}) EXPECT_FALSE(DecodeListId(bad, kind, row)) << std::hex << bad;
+  for (std::uint32_t bad : {0x10000u, 0x1000Bu, 0x30001u, 0x0u, 0x2FFFEu})
+    EXPECT_FALSE(DecodeListId(bad, kind, row)) << std::hex << bad;
   EXPECT_EQ(0x20006u, MakeListId(kByArtist, 6));
   EXPECT_EQ("SONGBKAH.LST", ListFileName(kByArtist, 6));
   EXPECT_EQ("SONGBKSO.LST", ListFileName(kByTitle, 0));
@@ -173,8 +179,9 @@ TEST_F(SongListTest, DamagedFilesAreRefusedAndNeverOverwritten) {
   std::string bad_count = good;
   bad_count[8] = 2;
   std::string bad_text = good;
-  bad_text[32 + 16] = 0x60;   // title length past the record
-  for (const std::string& image : {short_by_one, bad_record, bad_count, bad_text, std::string("abc")}) {
+  bad_text[32 + 16] = 0x60;  // title length past the record
+  for (const std::string& image :
+       {short_by_one, bad_record, bad_count, bad_text, std::string("abc")}) {
     const std::string path = dir_ / "SONGBKSO.LST";
     WriteFile(path, image);
     SongList list;
@@ -235,7 +242,9 @@ TEST_F(SongListTest, FileHeldByAnotherProcessIsReadOnlyAndSavingItFails) {
   EXPECT_EQ(2, static_cast<int>(ReadFile(path)[8]));
 }
 
-bool DieAfterTempFile(const std::string&) { return false; }
+bool DieAfterTempFile(const std::string&) {
+  return false;
+}
 
 TEST_F(SongListTest, SaveInterruptedAfterTheTemporaryFileLeavesTheOldFileWhole) {
   const std::string path = dir_ / "SONGBKSS.LST";
@@ -268,7 +277,8 @@ TEST_F(SongListTest, SaveInterruptedAfterTheTemporaryFileLeavesTheOldFileWhole) 
 TEST_F(SongListTest, RemoveByPrefixKeepsTheOtherRecordsInOrder) {
   SongList list;
   list.SetName(MakeListId(kByTitle, 0), "");
-  for (const char* p : {"/media/cd/a.mid", "/media/cd1/b.mid", "/media/cd/sub/c.mid", "/home/d.mid"}) {
+  for (const char* p :
+       {"/media/cd/a.mid", "/media/cd1/b.mid", "/media/cd/sub/c.mid", "/home/d.mid"}) {
     ASSERT_EQ(kLibOk, list.Insert(Song(p, "", p)));
   }
   const ListDate later{2025, 1, 2};

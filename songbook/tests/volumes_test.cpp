@@ -18,11 +18,11 @@ TEST(Volumes, CdromVolumesAreTheIso9660AndUdfMountsWithTheirLabels) {
   WriteFile(dir / "dev/sr1", "");
   std::filesystem::create_directories(dir / "by-label");
   std::filesystem::create_symlink(dir / "dev/sr0", dir / "by-label/VMR0001\\x20A");
-  const std::string mounts =
-      "/dev/sda1 / ext4 rw,relatime 0 0\n" + (dir / "dev/sr0") +
-      " /media/me/VMR0001\\040A iso9660 ro,nosuid 0 0\n" + (dir / "dev/sr1") +
-      " /media/me/DATA udf ro 0 0\n"
-      "tmpfs /run tmpfs rw 0 0\n";
+  const std::string mounts = "/dev/sda1 / ext4 rw,relatime 0 0\n" + (dir / "dev/sr0") +
+                             " /media/me/VMR0001\\040A iso9660 ro,nosuid 0 0\n" +
+                             (dir / "dev/sr1") +
+                             " /media/me/DATA udf ro 0 0\n"
+                             "tmpfs /run tmpfs rw 0 0\n";
   const auto volumes = ParseCdromMounts(mounts, dir / "by-label");
   ASSERT_EQ(2u, volumes.size());
   EXPECT_EQ("/media/me/VMR0001 A", volumes[0].root);
@@ -50,7 +50,10 @@ TEST(Volumes, LibraryFoldersLiveInTheUserDataFolderUnlessAnInstallFolderIsSet) {
   setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored
   setenv("HOME", "/home/me", 1);
   EXPECT_EQ("/home/me/.local/share/VELMOR/ﾌﾚﾄﾙ", UserDataFolder());
-  if (old_xdg) setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+  if (old_xdg)
+    setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
   setenv("HOME", saved_home.c_str(), 1);
 }
 
