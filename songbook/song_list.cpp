@@ -438,9 +438,8 @@ std::uint32_t SongList::Save() {
     return code;
   };
   if (!trusted_) return fail(kLibListSize);
-  if (fd_ < 0) {
-    if (const std::uint32_t code = Open(); code != kLibOk) return fail(code);
-  }
+  // Opened afresh: the lock must be on the file that is at the path now.
+  if (const std::uint32_t code = Open(); code != kLibOk) return fail(code);
   if (!writable_) return fail(kLibReadOnly);
   std::string image;
   try {
