@@ -31,7 +31,7 @@ class JsonWriter {
   JsonWriter& Value(std::int64_t n) { Separate(); out_ += std::to_string(n); return *this; }
   JsonWriter& Value(int n) { return Value(static_cast<std::int64_t>(n)); }
   JsonWriter& Value(unsigned n) { return Value(static_cast<std::int64_t>(n)); }
-  JsonWriter& Value(long n) { return Value(static_cast<std::int64_t>(n)); }
+  JsonWriter& Value(long long n) { return Value(static_cast<std::int64_t>(n)); }
   JsonWriter& Value(unsigned long n) { return Value(static_cast<std::int64_t>(n)); }
   JsonWriter& Value(double d) { Separate(); out_ += std::to_string(d); return *this; }
   JsonWriter& Null() { Separate(); out_ += "null"; return *this; }

@@ -12,12 +12,20 @@
 
 namespace frettle::cli {
 
+int RunInfo(const Args& args);    // cmd_info.cpp
+int RunChords(const Args& args);  // cmd_chords.cpp
+int RunDump(const Args& args);    // cmd_dump.cpp
+
 int RunSonginfo(const Args& args);  // cmd_songinfo.cpp
 int RunSongbook(const Args& args);  // cmd_songbook.cpp
 
 const std::vector<Command>& Commands() {
   // New commands are added here, each implemented in cli/cmd_<name>.cpp.
   static const std::vector<Command> commands = {
+      {"info", "info FILE [--json] [--ticks T1,T2,...] [--progress]", RunInfo},
+      {"chords", "chords FILE [--json] [--transpose N] [--capo N] [--form low|high] [--instrument guitar|ukulele]",
+       RunChords},
+      {"dump", "dump FILE [--json] [--progress]", RunDump},
       {"songinfo", "songinfo FILE [--full] [--json] [--vih VIHDIR]", RunSonginfo},
       {"songbook",
        "songbook [--dir LISTDIR] [--vih VIHDIR] add FOLDER | list --by title|artist --row ROW [--json] | "

@@ -1,0 +1,83 @@
+// frettle-cli chords: every chord event of the song's master block, named as the chord view
+// names it under transposition, capo, chord form and instrument.
+
+#include <cstdio>
+#include <string>
+
+#include "chords/vocabulary.h"
+#include "cli/json.h"
+#include "cli/song_load.h"
+#include "files/doc.h"
+
+namespace frettle::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "chords FILE [--json] [--transpose N] [--capo N] [--form low|high] [--instrument guitar|ukulele] [--progress]";
+
+}  // namespace
+
+int RunChords(const Args& args) {
+  SongArgs parsed("chords", {"json", "progress"}, {"transpose", "capo", "form", "instrument"});
+  if (const int rc = parsed.Parse(args, kUsage); rc >= 0) return rc;
+  bool bad = false;
+  const int transpose = parsed.IntValue("transpose", 0, -36, 36, bad);
+  if (bad) return 2;
+  const int capo = parsed.IntValue("capo", 0, 0, 11, bad);
+  if (bad) return 2;
+  const std::string form = parsed.Value("form").value_or("low");
+  if (form != "low" && form != "high") return UsageError("chords", "option '--form' is low or high");
+  const std::string instrument = parsed.Value("instrument").value_or("guitar");
+  if (instrument != "guitar" && instrument != "ukulele") {
+    return UsageError("chords", "option '--instrument' is guitar or ukulele");
+  }
+  // The capo moves chord names only for the guitar's low chord form.
+  const int capoShift = instrument == "guitar" && form == "low" ? capo : 0;
+  const bool json = parsed.Has("json");
+
+  CK7WDoc doc;
+  const bool loaded = LoadSong(doc, parsed.File(), parsed.Has("progress"));
+  const CEditor& song = doc.GetSong();
+
+  JsonWriter w;
+  std::string text;
+  w.BeginObject().Key("chords").BeginArray();
+  if (loaded) {
+    CRealBlk* master = song.GetMstrRealBlk();
+    for (EvntPos pos = master ? master->GetHeadPos() : EvntPos(); pos;) {
+      const CEvnt& e = *master->GetNext(pos);
+      if (!IsChordEvnt(e)) continue;
+      const std::uint8_t* d = e.GetData();
+      const chords::ChordData chord{d[3], d[4], d[5], d[6]};
+      const chords::RootName name = chords::GetChordName(chord, transpose, capoShift);
+      const int type = chords::ChordTypeCode(chord.type);
+      const std::uint32_t ms = song.TimeToMsecond(e.GetTime());
+      if (json) {
+        w.BeginObject();
+        w.Key("tick").Value(e.GetTime()).Key("ms").Value(ms).Key("name").Value(name.name);
+        w.Key("root").Value(static_cast<int>(name.normalised)).Key("type").Value(type);
+        w.EndObject();
+      } else {
+        char line[128];
+        std::snprintf(line, sizeof line, "%10u  %-10s %9u ms  %s\n", e.GetTime(),
+                      MeasureText(song, e.GetTime()).c_str(), ms, name.name.c_str());
+        text += line;
+      }
+    }
+  }
+  w.EndArray().EndObject();
+  bool ok = true;
+  if (json) {
+    ok = PrintLine(w.str());
+  } else if (!text.empty()) {
+    text.pop_back();
+    ok = PrintLine(text);
+  }
+  if (!ok) {
+    std::fprintf(stderr, "frettle-cli: cannot write the output\n");
+    return 1;
+  }
+  return loaded ? 0 : 1;
+}
+
+}  // namespace frettle::cli
