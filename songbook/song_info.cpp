@@ -52,11 +52,13 @@ class EventCursor {
     }
     tick_ += delta;
     if (pos_ >= body_.size()) return kEnd;
-    e = Event{};
+    // Only the fields of the event's kind are set; callers look at data and type by status.
+    e.own_status = false;
     e.tick = tick_;
     const std::uint8_t b = At(body_, pos_);
     if (b < 0x80) {
       if (running_ == 0) {  // nothing to run on: the byte stands alone
+        e.status = 0;
         ++pos_;
         return kEvent;
       }
