@@ -141,7 +141,7 @@ Bytes Sjis(const char* utf8) {
 
 Bytes Vn(std::initializer_list<std::uint8_t> tail) {
   Bytes b = {0x43, 0x7B};
-  b.insert(b.end(), tail);
+  for (std::uint8_t x : tail) b.push_back(x);
   return b;
 }
 
