@@ -159,6 +159,13 @@ int PlaybackCore::putCoreQueData(const QueueEntry& entry) { return queue_.Push(e
 
 int PlaybackCore::getCoreQueCount() const { return static_cast<int>(queue_.Size()); }
 
+std::vector<QueueEntry> PlaybackCore::PeekQueue() const {
+  std::lock_guard lock(inline_mutex_);
+  std::vector<QueueEntry> out;
+  for (std::size_t i = 0, n = queue_.Size(); i < n; ++i) out.push_back(queue_.At(i));
+  return out;
+}
+
 void PlaybackCore::setCoreQueplying(int on) {
   if (on) {
     if (queplying_.load() == 0) {
@@ -470,6 +477,7 @@ Nanos PlaybackCore::Service(Nanos now) {
       ReleaseAll(at_now);
     }
     if (req & kReqInit) {
+      play_time_.store(0, std::memory_order_release);
       consumed_tick_ = inner_tick_ = 0;
       inner_time_.store(0, std::memory_order_release);
     }

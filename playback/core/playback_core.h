@@ -67,6 +67,9 @@ class PlaybackCore final : private ManualClockClient {
   // Copies the entry; 0 when the queue is full.
   int putCoreQueData(const QueueEntry& entry);
   int getCoreQueCount() const;
+  // The entries waiting in the queue, oldest first. Only while nothing consumes them (a manual
+  // clock, or the queue not playing): for tests and diagnostics.
+  std::vector<QueueEntry> PeekQueue() const;
   void setCoreQueplying(int on);
   int getCoreQueplying() const;
   // Flushes the queue and silences every sounding note; the flag reads non-zero until done.

@@ -35,6 +35,8 @@ class SpscRing {
   void Pop() { read_.store(read_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
   // Consumer side: drops everything queued so far.
   void Clear() { read_.store(write_.load(std::memory_order_acquire), std::memory_order_release); }
+  // The item `i` places after the oldest (i < Size()); consumer side.
+  const T& At(std::size_t i) const { return items_[(read_.load(std::memory_order_relaxed) + i) & (N - 1)]; }
   std::size_t Size() const {
     return write_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire);
   }
