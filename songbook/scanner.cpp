@@ -131,6 +131,10 @@ std::uint32_t Scanner::AddLocked() {
   counted_.store(0);
   SetLibraryError(kLibOk);
   const std::string folder = SongFolder();
+  if (folder.empty()) {  // never set: not the process's current folder, which may be anything
+    SetLibraryError(kLibFolderNotFound);
+    return kLibFolderNotFound;
+  }
   Count(folder);
   return StartOrExtend({{folder, kTargetSongbook}});
 }

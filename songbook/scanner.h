@@ -40,6 +40,7 @@ class Scanner {
   void SetRebuildFolders(std::string download, std::string store);
 
   // Scans the song folder into the songbook lists: starts a run, or extends the running one.
+  // kLibFolderNotFound when no song folder was set.
   std::uint32_t Add();
   // Scans every CD-ROM drive into the CD-ROM lists, after dropping what they held of it.
   std::uint32_t CdromScan();

@@ -317,6 +317,9 @@ TEST_F(ScannerTest, RebuildEmptiesTheListsAndScansSongDownloadAndStoreFolders) {
   EXPECT_EQ(2, TitleRecordsOnDisk());
   EXPECT_EQ(kLibFolderNotFound, scanner_.SetSongFolder(dir_ / "nowhere"));
   EXPECT_EQ(songs(), scanner_.SongFolder());
+  Scanner unset(book_, side_files_);
+  EXPECT_EQ(kLibFolderNotFound, unset.Add());
+  EXPECT_FALSE(unset.Busy());
 }
 
 TEST_F(ScannerTest, FolderLinkedIntoItselfIsWalkedOnce) {
