@@ -1,9 +1,6 @@
 #pragma once
 // Builds small MIDI and VN files byte by byte for the songbook tests, and temporary folders.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>

@@ -311,5 +311,18 @@ TEST_F(SongInfoTest, VideoAndPictureFilesBesideTheSongSetTheirFlags) {
   EXPECT_EQ(kSongPicture | kSongCdrom, info_.flags);
 }
 
+TEST_F(SongInfoTest, EveryRealWorldMidiFileIsRead) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(FRETTLE_SHARED_DIR "/midi/real")) {
+    if (entry.path().extension() != ".mid") continue;
+    SCOPED_TRACE(entry.path().string());
+    ++files;
+    EXPECT_TRUE(Read(entry.path().string())) << std::hex << error_;
+    EXPECT_FALSE(info_.title.empty());
+    EXPECT_EQ(0u, info_.flags & (kSongVn | kSongLyrics));
+  }
+  EXPECT_GT(files, 20);
+}
+
 }  // namespace
 }  // namespace frettle::songbook
