@@ -62,8 +62,15 @@ std::optional<Fingering> ChordState::SongFingering(std::uint32_t tick) {
     const int fret = d[4 + 2 * s];
     const int finger = d[5 + 2 * s];
     const auto i = static_cast<std::size_t>(s);
-    if (fret == 0 || fret >= kNotPlayed) {
-      f.frets[i] = fret == 0 ? 0 : kNotPlayed;
+    if (fret >= kNotPlayed) {
+      f.fingers[i] = 0;
+      continue;
+    }
+    if (fret == 0) {
+      // An open string rings at the capo the song's shapes were set for (moved along with the
+      // transposition). Shown without a capo that is no longer the right note.
+      if (CapoShift() == 0 && SemitoneStep(capo, 0) != 0) return std::nullopt;
+      f.frets[i] = 0;
       f.fingers[i] = 0;
       continue;
     }

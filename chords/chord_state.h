@@ -54,9 +54,10 @@ struct ChordState {
 
   // The song's fingering for the chord at `tick`, searched forward from the cursor. Nothing when
   // the instrument shown is not the song's, when no fingering event of the song's guitar part
-  // has exactly this tick before a later event, or when a fretted string would leave the neck
-  // after the capo shift and transposition. The cursor stays on the first event later than
-  // `tick`, or on the event found.
+  // has exactly this tick before a later event, when a fretted string would leave the neck
+  // after the capo shift and transposition, or when open strings would have to ring at a capo
+  // that the form does not show. The cursor stays on the first event later than `tick`, or on
+  // the event found.
   std::optional<Fingering> SongFingering(std::uint32_t tick);
 
   // The built-in fingering of the chord (its normalised root under transposition and capo shift)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "chords/chord_state.h"
 #include "chords/vocabulary.h"
 #include "cli/json.h"
 #include "cli/song_load.h"
@@ -39,6 +40,21 @@ int RunChords(const Args& args) {
   const bool loaded = LoadSong(doc, parsed.File(), parsed.Has("progress"));
   const CEditor& song = doc.GetSong();
 
+  // Fingerings as the view chooses them: the song's own while its shapes and instrument are
+  // kept, the built-in tables otherwise.
+  chords::ChordState state;
+  state.capo = capo;
+  state.form = form == "low" ? 0 : 1;
+  state.instrument = instrument == "ukulele" ? chords::kUkulele : chords::kGuitar;
+  state.transposition = transpose;
+  state.song_instrument = doc.Settings().instrument;
+  state.part_number = doc.Settings().guitarPart;
+  state.string_count = doc.Settings().stringCount;
+  // A capo other than the song's (moved by the transposition) moves the shapes off the song's.
+  state.fingerings_from_tables = state.instrument == chords::kGuitar && state.form == 0 &&
+                                 chords::ShapesMoved(doc.Settings().capo, capo, transpose);
+  if (loaded) state.SetBlock(song.GetMstrRealBlk());
+
   JsonWriter w;
   std::string text;
   w.BeginObject().Key("chords").BeginArray();
@@ -52,15 +68,23 @@ int RunChords(const Args& args) {
       const chords::RootName name = chords::GetChordName(chord, transpose, capoShift);
       const int type = chords::ChordTypeCode(chord.type);
       const std::uint32_t ms = song.TimeToMsecond(e.GetTime());
+      const chords::ChordFingering shape = state.FingeringOf(chord, e.GetTime());
       if (json) {
         w.BeginObject();
         w.Key("tick").Value(e.GetTime()).Key("ms").Value(ms).Key("name").Value(name.name);
         w.Key("root").Value(static_cast<int>(name.normalised)).Key("type").Value(type);
+        w.Key("frets").BeginArray();
+        for (int fret : shape.fingering.frets) w.Value(fret);
+        w.EndArray().Key("fingers").BeginArray();
+        for (std::uint8_t finger : shape.fingering.fingers) w.Value(static_cast<int>(finger));
+        w.EndArray().Key("source").Value(chords::SourceName(shape.source));
         w.EndObject();
       } else {
-        char line[128];
-        std::snprintf(line, sizeof line, "%10u  %-10s %9u ms  %s\n", e.GetTime(),
-                      MeasureText(song, e.GetTime()).c_str(), ms, name.name.c_str());
+        const auto set = chords::SelectSet(state.form, state.instrument);
+        char line[192];
+        std::snprintf(line, sizeof line, "%10u  %-10s %9u ms  %-12s %-17s %s\n", e.GetTime(),
+                      MeasureText(song, e.GetTime()).c_str(), ms, name.name.c_str(),
+                      chords::FretsText(set, shape.fingering).c_str(), chords::SourceName(shape.source));
         text += line;
       }
     }

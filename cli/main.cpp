@@ -18,6 +18,7 @@ int RunDump(const Args& args);    // cmd_dump.cpp
 
 int RunSonginfo(const Args& args);  // cmd_songinfo.cpp
 int RunSongbook(const Args& args);  // cmd_songbook.cpp
+int RunFingerings(const Args& args);  // cmd_fingerings.cpp
 
 const std::vector<Command>& Commands() {
   // New commands are added here, each implemented in cli/cmd_<name>.cpp.
@@ -31,6 +32,7 @@ const std::vector<Command>& Commands() {
        "songbook [--dir LISTDIR] [--vih VIHDIR] add FOLDER | list --by title|artist --row ROW [--json] | "
        "rebuild FOLDER...",
        RunSongbook},
+      {"fingerings", "fingerings --json", RunFingerings},
   };
   return commands;
 }

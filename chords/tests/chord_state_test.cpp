@@ -54,7 +54,7 @@ TEST_F(SongFingeringTest, CapoAndTranspositionMoveFrettedStringsOnly) {
       {0, 2, 0, "1 3 0 3 1 x"},   // the capo lowers fretted strings, open and unplayed stay
       {0, 11, -1, "3 5 0 5 3 x"}, // a transposition of -1 wrapped the capo to 11: same shapes
       {0, 4, 2, "1 3 0 3 1 x"},   // song capo 2 moved up by 2
-      {1, 5, 2, "5 7 0 7 5 x"},   // the high form ignores the capo and shifts with the song
+      {1, 0, 2, "5 7 0 7 5 x"},   // the high form shows no capo and shifts with the song
   };
   for (const auto& c : cases) {
     state.form = c.form;
@@ -93,6 +93,19 @@ TEST_F(SongFingeringTest, FallsBackToTheTable) {
   state.form = 1;
   state.transposition = -3;  // fret 3 would fall onto the nut
   EXPECT_EQ(state.FingeringOf(kC, 2880).source, FingeringSource::kTable);
+}
+
+TEST_F(SongFingeringTest, OpenStringsNeedTheirCapo) {
+  AddChord(0, 0x31, 0);
+  AddFingering(0, 10, {0, 0, 3, 2, 0, 0, 4, 3, 5, 4, 0x7F, 0});  // C shape behind capo 2
+  state.capo = 2;
+  EXPECT_EQ(Frets(state.FingeringOf(kC, 0)), "0 1 0 2 3 x");  // low form: counted from the capo
+  state.ResetCursor();
+  state.form = 1;  // the high form shows no capo: the open strings would sound two frets low
+  EXPECT_EQ(state.FingeringOf(kC, 0).source, FingeringSource::kTable);
+  state.ResetCursor();
+  state.capo = 0;  // without a capo the open strings are what they are in every form
+  EXPECT_EQ(Frets(state.FingeringOf(kC, 0)), "0 3 0 4 5 x");
 }
 
 TEST_F(SongFingeringTest, ShortEventsAndStringCount) {

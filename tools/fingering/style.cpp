@@ -26,7 +26,7 @@ constexpr Style kLow = {
     .full_stretch = 8,
     .little_finger = 2,
     .fifth_left_out = 6,
-    .bass_not_root = 15,
+    .bass_not_root = 30,
     .per_doubled_tension = 3,
     .movable_form = -20,
 };
@@ -50,7 +50,7 @@ constexpr Style kHigh = {
     .full_stretch = 20,
     .little_finger = 2,
     .fifth_left_out = 6,
-    .bass_not_root = 10,
+    .bass_not_root = 30,
     .per_doubled_tension = 2,
     .movable_form = -25,
 };
