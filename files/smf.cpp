@@ -107,7 +107,6 @@ bool CSmf::Skip(std::uint32_t length) {
 }
 
 bool CSmf::AddDelta(std::uint32_t delta) {
-  fileTick_ += delta;
   const std::uint64_t q = std::uint64_t{delta} * kSongTicksPerQuarter + remainder_;
   tick_ += q / file_.division;
   remainder_ = q % file_.division;
@@ -117,7 +116,6 @@ bool CSmf::AddDelta(std::uint32_t delta) {
 void CSmf::StartChunk() {
   tick_ = 0;
   remainder_ = 0;
-  fileTick_ = 0;
 }
 
 void CSmf::FormatError() {
@@ -347,7 +345,7 @@ CSmf::Outcome CSmf::LoadChannel(std::uint8_t status) {
   e->SetTime(tick);
   if (kind == 0x9) {
     e->SetPost2(d2);
-    if (!OpenNoteOn(e, s.blk, channel, d1)) return Outcome::kFailed;
+    if (!OpenNoteOn(e, channel, d1)) return Outcome::kFailed;
   } else {
     if (kind != 0xC && kind != 0xD) e->SetPost2(d2);
     s.blk->SetTimeEndCmp(tick);
@@ -473,12 +471,15 @@ bool CSmf::NewBlk(int slot, bool format1) {
 // times in one pass. A note with no note-off lasts to the end of its chunk (or up to an
 // unsupported status, where the look-ahead stops).
 
-std::uint32_t CSmf::GateFrom(std::uint64_t onFileTick) const {
-  const std::uint64_t gate = (fileTick_ - onFileTick) * kSongTicksPerQuarter / file_.division;
+std::uint32_t CSmf::GateFrom(const OpenNote& note) const {
+  // With F the file's ticks, F x 480 = song tick x division + remainder at every event, so
+  // floor((F_off - F_on) x 480 / division) needs only the song ticks and the two remainders.
+  std::uint64_t gate = tick_ - note.evnt->GetTime();
+  if (remainder_ < note.remainder) --gate;
   return gate == 0 ? 1 : ClampU32(gate);
 }
 
-bool CSmf::OpenNoteOn(CEvnt* evnt, CBlk* blk, std::uint8_t channel, std::uint8_t key) {
+bool CSmf::OpenNoteOn(CEvnt* evnt, std::uint8_t channel, std::uint8_t key) {
   const int k = channel * 128 + (key & 0x7F);
   std::int32_t index;
   if (freeNote_ >= 0) {
@@ -486,11 +487,17 @@ bool CSmf::OpenNoteOn(CEvnt* evnt, CBlk* blk, std::uint8_t channel, std::uint8_t
     freeNote_ = openNotes_[static_cast<std::size_t>(index)].next;
   } else {
     if (openNotes_.size() >= 0x7FFFFFFF) return false;
+    if (openNotes_.empty()) {
+      // Every note-on takes at least three bytes: room for all of the chunk's at once costs only
+      // address space until used, and never a copy.
+      const std::uint64_t bytes = chunkEnd_ > offset_ ? chunkEnd_ - offset_ : 0;
+      openNotes_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(bytes / 3 + 16, 0x7FFFFFFF)));
+    }
     index = static_cast<std::int32_t>(openNotes_.size());
     openNotes_.push_back({});
   }
   OpenNote& n = openNotes_[static_cast<std::size_t>(index)];
-  n = {evnt, blk, fileTick_, -1, static_cast<std::uint16_t>(k)};
+  n = {evnt, -1, static_cast<std::uint16_t>(remainder_), static_cast<std::uint16_t>(k)};
   if (openTail_[k] >= 0) {
     openNotes_[static_cast<std::size_t>(openTail_[k])].next = index;
   } else {
@@ -502,9 +509,10 @@ bool CSmf::OpenNoteOn(CEvnt* evnt, CBlk* blk, std::uint8_t channel, std::uint8_t
 }
 
 void CSmf::EndNote(OpenNote& n) {
-  const std::uint32_t gate = GateFrom(n.fileTick);
+  const std::uint32_t gate = GateFrom(n);
   n.evnt->SetGateTime(gate);
-  n.blk->SetTimeEndCmp(ClampU32(std::uint64_t{n.blk->GetTimeTop()} + n.evnt->GetTime() + gate));
+  CBlk* blk = slots_[(n.key >> 7) + 1].blk;
+  blk->SetTimeEndCmp(ClampU32(std::uint64_t{blk->GetTimeTop()} + n.evnt->GetTime() + gate));
 }
 
 void CSmf::CloseNote(std::uint8_t channel, std::uint8_t key) {

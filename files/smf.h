@@ -41,11 +41,10 @@ class CSmf : public SongFileReader {
   };
   // A note whose end has not been read yet.
   struct OpenNote {
-    CEvnt* evnt;             // nullptr once the note has ended (the record is free)
-    CBlk* blk;
-    std::uint64_t fileTick;  // the file's own ticks at the note-on
-    std::int32_t next;       // next open note of the same channel and key (or next free), -1 none
-    std::uint16_t key;       // channel * 128 + key
+    CEvnt* evnt;              // nullptr once the note has ended (the record is free)
+    std::int32_t next;        // next open note of the same channel and key (or next free), -1 none
+    std::uint16_t remainder;  // of the tick conversion at the note-on
+    std::uint16_t key;        // channel * 128 + key
   };
   // kFailed: the event could not be handled (format 1 may skip the rest of the chunk when the
   // track table is full); kFatal: the image ended early or the song outgrew 32-bit ticks.
@@ -96,12 +95,14 @@ class CSmf : public SongFileReader {
 
   // Note pairing. A note-off ends the oldest open note of its channel and key, which is exactly
   // the note whose forward look-ahead would find it first.
-  bool OpenNoteOn(CEvnt* evnt, CBlk* blk, std::uint8_t channel, std::uint8_t key);
+  bool OpenNoteOn(CEvnt* evnt, std::uint8_t channel, std::uint8_t key);
   void CloseNote(std::uint8_t channel, std::uint8_t key);
   void EndNote(OpenNote& note);
   void CloseAllNotes();
   void ResetNotes();
-  std::uint32_t GateFrom(std::uint64_t onFileTick) const;
+  // The look-ahead's gate: the note's length in the file's ticks, converted on its own (the
+  // song ticks between the two ends, less one when the remainder went down).
+  std::uint32_t GateFrom(const OpenNote& note) const;
 
   bool ReadByte(std::uint8_t& b);
   bool ReadVarLenQnt(std::uint32_t& value);
@@ -126,8 +127,7 @@ class CSmf : public SongFileReader {
   std::uint64_t chunkEnd_ = 0;
 
   std::uint64_t tick_ = 0;       // song ticks in the current chunk
-  std::uint64_t remainder_ = 0;  // of the tick conversion
-  std::uint64_t fileTick_ = 0;   // the file's own ticks in the current chunk
+  std::uint64_t remainder_ = 0;  // of the tick conversion (below the division)
   std::uint8_t running_ = 0;     // running status
   bool shown912_ = false;
 
