@@ -210,7 +210,7 @@ int StyleCost(FingeringSet set, int root_pc, int type, const Fingering& f) {
     const int low = thickest_of[static_cast<std::size_t>(c)];
     const int fret = f.frets[static_cast<std::size_t>(low)];
     for (int s = low + 1; s < n; ++s) {
-      if (IsFretted(f.frets[static_cast<std::size_t>(s)]) && f.frets[static_cast<std::size_t>(s)] > fret)
+      if (IsFretted(f.frets[static_cast<std::size_t>(s)]) && f.frets[static_cast<std::size_t>(s)] >= fret + 3)
         cost += st.beyond_barre;
     }
   }

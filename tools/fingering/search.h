@@ -26,7 +26,7 @@ struct Style {
   int per_treble_mute;      // per unplayed string on the thin side of the shape
   int per_finger;           // per finger pressing strings
   int barre;                // for using a barre
-  int beyond_barre;         // per finger reaching a string thicker than the barre, up the neck
+  int beyond_barre;         // per finger reaching a string thicker than the barre, 3+ frets up
   int per_span_fret;        // per fret the shape covers beyond the first
   int full_stretch;         // when it covers the most frets the rules allow
   int little_finger;        // for needing the little finger
