@@ -19,6 +19,9 @@ int RunDump(const Args& args);    // cmd_dump.cpp
 int RunSonginfo(const Args& args);  // cmd_songinfo.cpp
 int RunSongbook(const Args& args);  // cmd_songbook.cpp
 int RunFingerings(const Args& args);  // cmd_fingerings.cpp
+int RunDevices(const Args& args);     // cmd_play.cpp
+int RunPlay(const Args& args);        // cmd_play.cpp
+int RunRender(const Args& args);      // cmd_play.cpp
 
 const std::vector<Command>& Commands() {
   // New commands are added here, each implemented in cli/cmd_<name>.cpp.
@@ -33,6 +36,16 @@ const std::vector<Command>& Commands() {
        "rebuild FOLDER...",
        RunSongbook},
       {"fingerings", "fingerings --json", RunFingerings},
+      {"devices", "devices [--probe]", RunDevices},
+      {"play",
+       "play FILE [--device N|NAME|none] [--from TICK | --from-measure M] [--loop A:B] [--relative-tempo PERMILLE] "
+       "[--transpose N] [--mute TRACK]... [--metronome] [--record OUT.jsonl] [--duration SECONDS] [--soundfont SF2]",
+       RunPlay},
+      {"render",
+       "render FILE OUT.wav [--from TICK | --from-measure M] [--loop A:B --duration SECONDS] "
+       "[--relative-tempo PERMILLE] [--transpose N] [--mute TRACK]... [--metronome] [--record OUT.jsonl] "
+       "[--soundfont SF2] [--quiet]",
+       RunRender},
   };
   return commands;
 }
