@@ -488,9 +488,10 @@ bool CSmf::OpenNoteOn(CEvnt* evnt, std::uint8_t channel, std::uint8_t key) {
   } else {
     if (openNotes_.size() >= 0x7FFFFFFF) return false;
     if (openNotes_.empty()) {
-      // Every note-on takes at least three bytes: room for all of the chunk's at once costs only
-      // address space until used, and never a copy.
-      const std::uint64_t bytes = chunkEnd_ > offset_ ? chunkEnd_ - offset_ : 0;
+      // Every note-on takes at least three bytes: room for all that the chunk can still hold
+      // costs only address space until used, and never a copy.
+      const std::uint64_t end = std::min<std::uint64_t>(chunkEnd_, size_);
+      const std::uint64_t bytes = end > offset_ ? end - offset_ : 0;
       openNotes_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(bytes / 3 + 16, 0x7FFFFFFF)));
     }
     index = static_cast<std::int32_t>(openNotes_.size());
