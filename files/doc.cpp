@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "files/smf.h"
 #include "platform/message.h"
@@ -118,7 +120,9 @@ bool CK7WDoc::LoadImage(const std::string& path) {
 bool CK7WDoc::Load(const std::string& path) {
   image_.clear();
   image_.shrink_to_fit();
-  path_ = path;
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(path, error);
+  path_ = error ? path : full.string();
   file_ = _EDT_FILE{};
   if (!LoadImage(path)) {
     image_.clear();

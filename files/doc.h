@@ -68,6 +68,7 @@ class CK7WDoc : public SongOwner {
   CEditor& GetSong() { return *song_; }
   const CEditor& GetSong() const { return *song_; }
   const SongSettings& Settings() const { return settings_; }
+  // Full path of the file last read (as given for a file loaded from memory).
   const std::string& GetPath() const { return path_; }
   // Results of the last format check (kind 0 before any).
   const _EDT_FILE& GetFileInfo() const { return file_; }
