@@ -456,17 +456,18 @@ void ViewBackground(QPainter& p, int) {
   FillWood(p, neck, Rosewood(120), QPointF(0, top + 40));
   p.fillRect(QRectF(0, top + 40, w, 2.5), IvoryGradient(QPointF(0, top + 40), QPointF(0, top + 42.5)));
   p.fillRect(QRectF(0, top + 303.5, w, 2.5), IvoryGradient(QPointF(0, top + 303.5), QPointF(0, top + 306)));
-  const double fret_x[] = {28, 118, 203, 283, 358, 429, 496, 559, 618};
+  // Nut, then frets closing up along the neck; inlays in spaces 3, 5 and 7.
+  p.fillRect(QRectF(20, top + 42.5, 8, 261), IvoryGradient(QPointF(20, 0), QPointF(28, 0)));
+  p.fillRect(QRectF(28, top + 42.5, 4, 261), QColor(0, 0, 0, 90));
+  const double fret_x[] = {118, 203, 283, 358, 429, 496, 559, 618};
   for (double x : fret_x) {
     p.fillRect(QRectF(x + 2, top + 42.5, 5, 261), QColor(0, 0, 0, 70));
     p.fillRect(QRectF(x - 2.2, top + 42.5, 4.4, 261), BrassGradient(QPointF(x - 2.2, 0), QPointF(x + 2.2, 0)));
   }
   const double mid = top + 173;
-  PearlDot(p, QPointF((118 + 203) / 2.0, mid), 9, 31);
-  PearlDot(p, QPointF((283 + 358) / 2.0, mid), 9, 51);
-  PearlDot(p, QPointF((429 + 496) / 2.0, mid), 9, 71);
-  PearlDot(p, QPointF((559 + 618) / 2.0, mid - 46), 8, 91);
-  PearlDot(p, QPointF((559 + 618) / 2.0, mid + 46), 8, 92);
+  PearlDot(p, QPointF((203 + 283) / 2.0, mid), 9, 31);
+  PearlDot(p, QPointF((358 + 429) / 2.0, mid), 9, 51);
+  PearlDot(p, QPointF((496 + 559) / 2.0, mid), 9, 71);
   const double string_y[6] = {top + 63, top + 105, top + 147, top + 194, top + 240, top + 285};
   StringsAcross(p, 0, w, string_y, 6, 1.6);
   // Ivory plaque with the invitation.
@@ -632,10 +633,10 @@ void Splash(QPainter& p, int) {
     Screw(p, QPointF(x + 0.2, 175), 1.9, 30 * k);
   }
   // Name and a line about it.
-  Wordmark(p, QPointF(s / 2 - 66, 222), 44, QColor(0x4a, 0x22, 0x0e), QColor(255, 250, 235, 200));
+  Wordmark(p, QPointF(s / 2 - 66, 217), 44, QColor(0x4a, 0x22, 0x0e), QColor(255, 250, 235, 200));
   QFont kana = MakeFont(-12, 700, "ＭＳ Ｐゴシック");
   kana.setLetterSpacing(QFont::AbsoluteSpacing, 3);
-  EngravedText(p, QRectF(0, 228, s, 16), Qt::AlignCenter, QStringLiteral("フレトル"), kana,
+  EngravedText(p, QRectF(0, 226, s, 16), Qt::AlignCenter, QStringLiteral("フレトル"), kana,
                QColor(0x7a, 0x4a, 0x22), QColor(255, 250, 235, 160));
   QFont line = MakeFont(-9, 700, "Arial");
   line.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);

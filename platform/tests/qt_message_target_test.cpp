@@ -16,8 +16,9 @@ QCoreApplication& App() {
   static int argc = 1;
   static char name[] = "platform_qt_tests";
   static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
+  // Never destroyed: tearing Qt down among the static destructors at exit is unsafe.
+  static QCoreApplication* app = new QCoreApplication(argc, argv);
+  return *app;
 }
 
 // Processes events until `done` holds or two seconds pass (a safety net, not a timing test).
