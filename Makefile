@@ -8,7 +8,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DFRETTLE_WERROR=ON
 endif
 
-.PHONY: all setup configure build run test test-asan test-tsan clean
+.PHONY: all setup configure build run test test-asan test-tsan fuzz clean
 
 all: build
 
@@ -27,12 +27,29 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
-# The suite under AddressSanitizer + UndefinedBehaviorSanitizer, and under ThreadSanitizer.
+# The whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, in its own build folder.
 test-asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="$(CMAKE_FLAGS) -DFRETTLE_SANITIZE=address,undefined -DFRETTLE_BENCH=OFF"
 
-test-tsan:
-	$(MAKE) test BUILD=build-tsan CMAKE_FLAGS="$(CMAKE_FLAGS) -DFRETTLE_SANITIZE=thread -DFRETTLE_BENCH=OFF"
+# The threaded tests under ThreadSanitizer: only their programs are built, and each is run whole.
+# .ci/tsan.supp names the Qt hand-offs that ThreadSanitizer cannot see (Qt is not instrumented).
+TSAN_TESTS ?= playback_tests songbook_tests platform_qt_tests
+TSAN_BUILD ?= build-tsan
+test-tsan: setup
+	cmake -S . -B $(TSAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DFRETTLE_SANITIZE=thread -DFRETTLE_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j$(JOBS) --target $(TSAN_TESTS)
+	@status=0; for t in $(TSAN_TESTS); do \
+	  exe=$$(find $(TSAN_BUILD) -name $$t -type f -perm -u+x | head -n 1); \
+	  [ -n "$$exe" ] || { echo "test-tsan: $$t was not built" >&2; status=1; continue; }; \
+	  echo "== $$t (ThreadSanitizer)"; \
+	  QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="suppressions=$(CURDIR)/.ci/tsan.supp second_deadlock_stack=1 $$TSAN_OPTIONS" \
+	    $$exe --gtest_brief=1 || status=1; \
+	done; exit $$status
+
+# Every libFuzzer target for FUZZ_SECONDS each (clang; corpus and findings under build-fuzz/).
+FUZZ_SECONDS ?= 45
+fuzz: setup
+	bash scripts/fuzz all $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-fuzz
