@@ -136,9 +136,15 @@ int RunInfo(const Args& args) {
     out += "Key:         " + keyName + " (index " + std::to_string(s.keyIndex) + (minor ? ", minor" : ", major") +
            "), capo " + std::to_string(s.capo) + "\n";
     if (s.guitarPresent) {
-      out += "Guitar:      part " + std::to_string(s.guitarPart) + ", instrument " + std::to_string(s.instrument) +
-             ", chord form " + (s.guitarFlag ? "selectable" : "fixed") + ", strings";
-      for (int k = 0; k < s.stringCount; ++k) out += " " + std::to_string(s.strings[k]);
+      out += "Guitar:      part ";
+      out += std::to_string(s.guitarPart);
+      out += ", instrument ";
+      out += std::to_string(s.instrument);
+      out += s.guitarFlag ? ", chord form selectable, strings" : ", chord form fixed, strings";
+      for (int k = 0; k < s.stringCount; ++k) {
+        out += ' ';
+        out += std::to_string(s.strings[k]);
+      }
       out += "\n";
     } else {
       out += "Guitar:      no guitar information\n";
