@@ -11,9 +11,13 @@
 
 namespace frettle::playback {
 
+// No queue start yet: what is sent while locating, before playback starts.
+inline constexpr Nanos kNoOrigin = INT64_MIN;
+
 // When a message is sent, on the core's clock: `due` is the time it was scheduled for, `sent`
 // the time the real-time thread handed it over (equal on a manual clock), `origin` the time the
-// core's queue started playing (messages sent before that have sent < origin).
+// core's queue started playing, or kNoOrigin when it has not started since it was last
+// initialised (the chase of a locate comes before the start it prepares).
 struct SendTime {
   Nanos due = 0;
   Nanos sent = 0;

@@ -34,7 +34,6 @@ PlaybackCore::PlaybackCore(Clock& clock, OutputDeviceList* devices) : clock_(clo
     seen_track_on_[t] = 1;
   }
   Rebase(clock.Now(), 0, 500000, 0);
-  origin_ns_.store(clock.Now());
 }
 
 PlaybackCore::~PlaybackCore() {
@@ -477,6 +476,7 @@ Nanos PlaybackCore::Service(Nanos now) {
       ReleaseAll(at_now);
     }
     if (req & kReqInit) {
+      origin_ns_.store(kNoOrigin, std::memory_order_relaxed);
       play_time_.store(0, std::memory_order_release);
       consumed_tick_ = inner_tick_ = 0;
       inner_time_.store(0, std::memory_order_release);
@@ -528,7 +528,9 @@ Nanos PlaybackCore::Service(Nanos now) {
     const Nanos start = std::min(queue_start_ns_.load(std::memory_order_relaxed), now);
     seen_tempo_generation_ = tempo_generation_.load(std::memory_order_acquire);
     Rebase(start, inner_tick_, tempo_us_.load(), relative_.load());
-    if (origin_pending_.exchange(false)) origin_ns_.store(start, std::memory_order_relaxed);
+    if (origin_pending_.exchange(false) || origin_ns_.load(std::memory_order_relaxed) == kNoOrigin) {
+      origin_ns_.store(start, std::memory_order_relaxed);
+    }
   }
   was_playing_ = playing;
   if (playing) {
@@ -569,7 +571,8 @@ void PlaybackCore::WriteBack(const QueueEntry& e, std::uint8_t status, std::uint
     return;
   }
   std::uint8_t* b = back_ring_[w].bytes;
-  const std::uint32_t us = static_cast<std::uint32_t>((sent - origin_ns_.load(std::memory_order_relaxed)) / 1000);
+  const Nanos origin = origin_ns_.load(std::memory_order_relaxed);
+  const std::uint32_t us = origin == kNoOrigin ? 0 : static_cast<std::uint32_t>((sent - origin) / 1000);
   for (int i = 0; i < 4; ++i) {
     b[i] = static_cast<std::uint8_t>(e.song_tick >> (8 * i));
     b[4 + i] = static_cast<std::uint8_t>(us >> (8 * i));

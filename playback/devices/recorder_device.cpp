@@ -23,7 +23,7 @@ RecorderDevice::~RecorderDevice() {
 }
 
 void RecorderDevice::SendShort(std::uint8_t status, std::uint8_t d1, std::uint8_t d2, const SendTime& time) {
-  const Header h{(time.sent - time.origin) / 1000, 0};
+  const Header h{time.sent, time.origin, 0};
   const std::uint8_t bytes[3] = {status, d1, d2};
   if (ring_.Push(&h, sizeof(h), bytes, static_cast<std::size_t>(ShortMessageLength(status)))) {
     pushed_.fetch_add(1, std::memory_order_release);
@@ -33,7 +33,7 @@ void RecorderDevice::SendShort(std::uint8_t status, std::uint8_t d1, std::uint8_
 }
 
 void RecorderDevice::SendExclusive(const std::uint8_t* payload, std::size_t size, const SendTime& time) {
-  const Header h{(time.sent - time.origin) / 1000, 1};
+  const Header h{time.sent, time.origin, 1};
   if (ring_.Push(&h, sizeof(h), payload, size)) {
     pushed_.fetch_add(1, std::memory_order_release);
   } else {
@@ -41,12 +41,11 @@ void RecorderDevice::SendExclusive(const std::uint8_t* payload, std::size_t size
   }
 }
 
-bool RecorderDevice::WriteOne() {
-  static thread_local std::vector<std::uint8_t> record;
-  if (!ring_.Pop(record)) return false;
+void RecorderDevice::WriteLine(const std::vector<std::uint8_t>& record, Nanos origin) {
   Header h{};
   std::memcpy(&h, record.data(), sizeof(h));
-  std::string line = "{\"us\": " + std::to_string(h.us) + ", \"port\": " + std::to_string(port_) + ", \"msg\": [";
+  const std::int64_t us = (h.sent - origin) / 1000;
+  std::string line = "{\"us\": " + std::to_string(us) + ", \"port\": " + std::to_string(port_) + ", \"msg\": [";
   bool first = true;
   auto add = [&](unsigned v) {
     if (!first) line += ", ";
@@ -58,14 +57,39 @@ bool RecorderDevice::WriteOne() {
   line += "]}\n";
   std::fwrite(line.data(), 1, line.size(), file_);
   written_.fetch_add(1, std::memory_order_release);
+}
+
+// Writes the oldest record; `force` writes held records even without a known origin (relative
+// to the first of them).
+bool RecorderDevice::WriteOne(bool force) {
+  static thread_local std::vector<std::uint8_t> record;
+  if (!ring_.Pop(record)) {
+    if (force && !held_.empty()) {
+      Header first{};
+      std::memcpy(&first, held_.front().data(), sizeof(first));
+      for (const auto& r : held_) WriteLine(r, first.sent);
+      held_.clear();
+    }
+    return false;
+  }
+  Header h{};
+  std::memcpy(&h, record.data(), sizeof(h));
+  if (h.origin == kNoOrigin) {
+    held_.push_back(record);
+    return true;
+  }
+  for (const auto& r : held_) WriteLine(r, h.origin);
+  held_.clear();
+  WriteLine(record, h.origin);
   return true;
 }
 
 void RecorderDevice::WriterMain() {
   for (;;) {
     const bool stopping = stop_.load();
+    const bool force = stopping || force_.exchange(false);
     bool any = false;
-    while (WriteOne()) any = true;
+    while (WriteOne(force)) any = true;
     if (stopping) break;
     if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -74,6 +98,7 @@ void RecorderDevice::WriterMain() {
 
 void RecorderDevice::Flush() {
   const std::uint64_t target = pushed_.load(std::memory_order_acquire);
+  force_.store(true);
   while (written_.load(std::memory_order_acquire) < target) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   // The writer flushes when it stops; between writes, make the file current for readers.
   // (fflush from this thread is safe: stdio locks the stream.)

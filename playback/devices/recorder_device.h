@@ -2,12 +2,15 @@
 // An output that writes every message it receives as one JSON line
 //   {"us": <microseconds since the core's queue started playing>, "port": <n>, "msg": [<bytes>]}
 // The real-time side only copies into a lock-free ring; a writer thread formats and writes.
+// What is sent before the queue starts (the chase of a locate) is held back until the start is
+// known and then written with negative times.
 
 #include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "playback/core/midi_out_device.h"
 #include "playback/core/spsc_ring.h"
@@ -31,10 +34,12 @@ class RecorderDevice final : public MidiOutDevice {
  private:
   RecorderDevice(std::FILE* file, int port);
   void WriterMain();
-  bool WriteOne();
+  bool WriteOne(bool force);
+  void WriteLine(const std::vector<std::uint8_t>& record, Nanos origin);
 
   struct Header {
-    std::int64_t us;
+    Nanos sent;
+    Nanos origin;
     std::uint8_t exclusive;
   };
 
@@ -46,6 +51,8 @@ class RecorderDevice final : public MidiOutDevice {
   std::atomic<std::uint64_t> written_{0};
   std::atomic<std::uint64_t> dropped_{0};
   std::thread writer_;
+  std::vector<std::vector<std::uint8_t>> held_;  // writer side: records waiting for an origin
+  std::atomic<bool> force_{false};
 };
 
 }  // namespace frettle::playback

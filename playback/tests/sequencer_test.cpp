@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "engine/seq_link.h"
 #include "platform/message.h"
 #include "playback/core/playback_core.h"
+#include "playback/devices/recorder_device.h"
 #include "playback/tests/fake_device.h"
 #include "playback/tests/song_builder.h"
 
@@ -408,6 +413,58 @@ TEST_F(SeqTest, TimerFailureIsReportedAndPortFailureGoesOn) {
   devices_.fail = true;
   EXPECT_EQ(seqApplyStartupSettings(SeqStartupSettings{}), 1);
   EXPECT_EQ(sink_.Ids(), (std::vector<int>{953}));
+}
+
+}  // namespace
+}  // namespace frettle::playback
+
+namespace frettle::playback {
+namespace {
+
+TEST(LiveSequencer, PlaysAShortSongThroughTheRecorderInOrder) {
+  RecordingMessageSink sink;
+  ScopedMessageSink scoped(&sink);
+  testing::FakeDeviceList devices(1);
+  SeqEnvironment env;
+  env.devices = &devices;
+  env.ft_ini = "/nonexistent/ft.ini";
+  ASSERT_TRUE(seqOpen(env));
+  seqApplyStartupSettings(SeqStartupSettings{});
+  const std::string path = ::testing::TempDir() + "frettle_live_test.jsonl";
+  auto recorder = RecorderDevice::Open(path, 0);
+  ASSERT_NE(recorder, nullptr);
+  seqSetPortMonitor(0, recorder.get());
+
+  testing::SongBuilder b;
+  b.Tempo(0, 200000);  // 300 BPM: 16 ticks last 6.7 ms
+  CBlk* blk = b.Block(1, 0, 200);
+  for (int i = 0; i < 8; ++i) b.Note(blk, static_cast<std::uint32_t>(16 * i), static_cast<std::uint8_t>(60 + i), 8);
+  seqSetSong(&b.song());
+  seqLocate(0, true, false);
+  seqSetLoopStart(0);
+  seqSetLoopEnd(0);
+  seqPlayStart();
+  for (int i = 0; i < 300 && seqGetPlayTime() <= 200; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  seqPlayStop();
+  seqSetPortMonitor(0, nullptr);
+  recorder->Flush();
+  recorder.reset();
+  seqClose();
+
+  std::ifstream in(path);
+  std::vector<int> keys;
+  std::vector<long> times;
+  for (std::string line; std::getline(in, line);) {
+    int status = 0, key = 0, vel = 0;
+    long us = 0;
+    if (std::sscanf(line.c_str(), "{\"us\": %ld, \"port\": 0, \"msg\": [%d, %d, %d]}", &us, &status, &key, &vel) == 4 &&
+        status == 0x90 && vel > 0) {
+      keys.push_back(key);
+      times.push_back(us);
+    }
+  }
+  EXPECT_EQ(keys, (std::vector<int>{60, 61, 62, 63, 64, 65, 66, 67}));
+  EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
 }
 
 }  // namespace
