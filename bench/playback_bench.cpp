@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "files/doc.h"
@@ -89,6 +90,52 @@ void BM_LocateChaseMiddle(benchmark::State& state) {
   state.counters["prescribed_sleep_ms"] = static_cast<double>(slept) / 1e6 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LocateChaseMiddle)->Unit(benchmark::kMillisecond);
+
+// The chase's worst case: 1,000,000 controller and pitch-bend events on 16 tracks, every one
+// before the target collected, ordered and reduced.
+void BM_LocateChaseControllers(benchmark::State& state) {
+  QuietSink sink;
+  ScopedMessageSink scoped(&sink);
+  playback::ManualClock clock;
+  CountingDevice device;
+  playback::BorrowedDeviceList list;
+  list.Add("counting", &device);
+  SeqEnvironment env;
+  env.clock = &clock;
+  env.devices = &list;
+  seqOpen(env);
+  seqApplyStartupSettings(SeqStartupSettings{});
+  auto song = std::make_unique<CEditor>();
+  constexpr int kTracks = 16;
+  constexpr std::uint32_t kPerTrack = 1'000'000 / kTracks;
+  for (int t = 1; t <= kTracks; ++t) {
+    CBlk* blk = song->NewBlk(t, 0).Element();
+    for (std::uint32_t i = 0; i < kPerTrack; ++i) {
+      CEvnt* e = blk->NewAddTail();
+      const bool bend = i % 3 == 0;
+      e->SetStatus(bend ? 0xE0 : 0xB0);
+      e->SetPost1(static_cast<std::uint8_t>(bend ? i % 128 : 1 + i % 5));  // controllers 1-5
+      e->SetPost2(static_cast<std::uint8_t>(i % 128));
+      e->SetTime(i * 4);
+    }
+    blk->SetTimeEnd(kPerTrack * 4);
+  }
+  seqSetSong(song.get());
+  std::uint64_t sent = 0;
+  playback::Nanos slept = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = device.count;
+    const playback::Nanos t0 = clock.Now();
+    seqLocate(kPerTrack * 2, true, true);
+    sent += device.count - before;
+    slept += clock.Now() - t0;
+  }
+  state.counters["events"] = static_cast<double>(CountEvents(*song));
+  state.counters["sent_per_locate"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
+  state.counters["prescribed_sleep_ms"] = static_cast<double>(slept) / 1e6 / static_cast<double>(state.iterations());
+  seqClose();
+}
+BENCHMARK(BM_LocateChaseControllers)->Unit(benchmark::kMillisecond);
 
 void BM_FeedWholeSong(benchmark::State& state) {
   Setup s;

@@ -211,32 +211,77 @@ bool Collected(std::uint8_t status) {
   }
 }
 
+// One block's collectable events before the target, in order: a run of the merge below.
+struct Run {
+  CBlk* blk;
+  TrkPos trk;
+  BlkPos blk_pos;
+  int track;
+  EvntPos at;  // the run's next event, none when it is done
+  std::uint32_t tick = 0;
+
+  // Moves `at` to the next collectable event before the target (from `from` on).
+  void Seek(EvntPos from, std::uint32_t target) {
+    at = EvntPos();
+    for (EvntPos ep = from; ep;) {
+      const EvntPos here = ep;
+      const CEvnt* e = blk->GetNext(ep);
+      const std::uint32_t t = blk->GetTimeTop() + e->GetTime();
+      if (t >= target) return;
+      if (Collected(e->GetStatus())) {
+        at = here;
+        tick = t;
+        return;
+      }
+    }
+  }
+};
+
 void MidiChase(std::uint32_t target) {
   SeqState& s = S();
   CEditor& song = *s.song;
-  CPosList list;
+  // The list in tick order, equal ticks in track and block order. Every block's events are
+  // already in order, so the blocks' runs are merged (a heap of runs) and each record is
+  // appended: the order sorted insertion would give, without walking the list per insertion.
+  std::vector<Run> runs;
   for (int t = 1; t < kTracks; ++t) {
     CTrk* trk = song.GetTrk(t);
     if (!trk || trk->GetType() != CTrk::kTypeMidi || trk->IsEmpty() || PortOf(t) > 3) continue;
     const TrkPos tp = song.GetTrkPos(t);
-    PosPos insert;
     for (BlkPos bp = trk->GetHeadPos(); bp;) {
       const BlkPos this_blk = bp;
       CBlk* blk = trk->GetNext(bp);
       if (blk->GetTimeTop() >= target) continue;
-      insert = PosPos();
-      for (EvntPos ep = blk->GetHeadPos(); ep;) {
-        const EvntPos this_evnt = ep;
-        const CEvnt* e = blk->GetNext(ep);
-        const std::uint32_t tick = blk->GetTimeTop() + e->GetTime();
-        if (tick >= target) break;
-        if (!Collected(e->GetStatus())) continue;
-        CPos* p = CPosList::New();
-        if (!p) break;  // the rest of this block is skipped
-        p->Set(tp, this_blk, this_evnt, tick);
-        p->Set(tick, e->GetStatus(), static_cast<std::uint8_t>(t));
-        list.Sort(insert, tick, p);
-      }
+      Run run{blk, tp, this_blk, t, EvntPos(), 0};
+      run.Seek(blk->GetHeadPos(), target);
+      if (run.at) runs.push_back(run);
+    }
+  }
+  auto later = [&runs](std::size_t a, std::size_t b) {
+    return runs[a].tick != runs[b].tick ? runs[a].tick > runs[b].tick : a > b;
+  };
+  std::vector<std::size_t> heap(runs.size());
+  for (std::size_t i = 0; i < heap.size(); ++i) heap[i] = i;
+  std::make_heap(heap.begin(), heap.end(), later);
+  CPosList list;
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    Run& run = runs[heap.back()];
+    CPos* p = CPosList::New();
+    if (!p) {
+      heap.pop_back();  // the rest of this block is skipped
+      continue;
+    }
+    p->Set(run.trk, run.blk_pos, run.at, run.tick);
+    p->Set(run.tick, run.at.Element()->GetStatus(), static_cast<std::uint8_t>(run.track));
+    list.AddTail(p);
+    EvntPos next = run.at;
+    run.blk->GetNext(next);
+    run.Seek(next, target);
+    if (run.at) {
+      std::push_heap(heap.begin(), heap.end(), later);
+    } else {
+      heap.pop_back();
     }
   }
 

@@ -270,6 +270,20 @@ TEST_F(SeqTest, ChaseSendsOnlyTheLastControllerValueAndRpnThrough101And100) {
   EXPECT_EQ(Messages(), want);
 }
 
+TEST_F(SeqTest, ChaseOrdersEventsOfAllTracksByTickThenTrack) {
+  CBlk* one = b_.Block(1);
+  CBlk* two = b_.Block(2);
+  b_.song().SetTrkCh(2, 0);  // both tracks on channel 1
+  b_.Event(one, 300, 0xB0, 10, 20);
+  b_.Event(two, 300, 0xB0, 10, 30);  // same tick: the later track wins
+  b_.Event(two, 299, 0xB0, 11, 5);
+  b_.Event(one, 301, 0xB0, 11, 6);   // later tick wins whatever the track
+  Attach();
+  out().log.clear();
+  seqLocate(1000, true, false);
+  EXPECT_EQ(Messages(), (std::vector<Bytes>{{0xB0, 10, 30}, {0xB0, 11, 6}}));
+}
+
 TEST_F(SeqTest, ChasedChordRootMessageIsTransposedAndSpeltWithSharps) {
   CBlk* blk = b_.Block(1);
   b_.Sysex(blk, 100, {0x43, 0x7E, 0x02, 0x31, 0x00, 0x35, 0x00, 0xF7});
