@@ -18,6 +18,9 @@ class QPainter;
 namespace frettle {
 
 class CPalette;
+namespace res {
+struct PictureSpec;
+}
 
 class CDibCtrl {
  public:
@@ -71,6 +74,7 @@ class CDibCtrl {
  private:
   bool Adopt(std::shared_ptr<const std::vector<std::uint8_t>> owned, const std::uint8_t* data,
              std::size_t size, Holding holding, QImage image);
+  bool AdoptPicture(const res::PictureSpec* spec, QImage image, int copy);
 
   Holding holding_ = Holding::None;
   std::shared_ptr<const std::vector<std::uint8_t>> storage_;  // owned or shared bytes

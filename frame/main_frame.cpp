@@ -35,7 +35,8 @@ CMainFrame::~CMainFrame() {
 }
 
 bool CMainFrame::Create() {
-  if (!background_.Create(kBackgroundPicture, 0)) return false;
+  // The view covers the background; a plain-density copy is all it needs.
+  if (!background_.Create(kBackgroundPicture, 0, 1.0)) return false;
   palette_.CreateFromDib(background_.Header(), background_.HeaderBytes());
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
@@ -108,7 +109,7 @@ int CMainFrame::GetSyncPos(Position<CTrk>& track, Position<CBlk>& block, Positio
 
 bool CMainFrame::RealizePalette(bool background) {
   if (!palette_.IsValid()) {
-    background_.Create(kBackgroundPicture, 0);
+    background_.Create(kBackgroundPicture, 0, 1.0);
     palette_.CreateFromDib(background_.Header(), background_.HeaderBytes());
     return false;
   }

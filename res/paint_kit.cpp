@@ -123,26 +123,62 @@ WoodStyle Walnut(std::uint32_t seed) {
   return s;
 }
 
-QImage WoodImage(QSizeF size, qreal dpr, const WoodStyle& style) {
+QImage WoodImage(QSizeF size, qreal dpr, const WoodStyle& style, QPointF offset) {
   const int w = std::max(1, int(std::ceil(size.width() * dpr)));
   const int h = std::max(1, int(std::ceil(size.height() * dpr)));
   QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
   const double pi2 = 6.283185307179586;
+  // Work in grain space: `along` runs with the grain, `across` over it. The slowly varying
+  // fields are sampled every kStep device pixels and interpolated; only the fine pores are
+  // evaluated at every pixel.
+  const int along_n = style.vertical ? h : w;
+  const int across_n = style.vertical ? w : h;
+  constexpr int kStep = 8;
+  const int coarse_along = along_n / kStep + 2;
+  const int coarse_across = across_n / kStep + 2;
+  const double along0 = style.vertical ? offset.y() : offset.x();
+  const double across0 = style.vertical ? offset.x() : offset.y();
+  std::vector<float> warp(std::size_t(coarse_along) * coarse_across);
+  std::vector<float> figure(warp.size());
+  for (int i = 0; i < coarse_along; ++i) {
+    for (int j = 0; j < coarse_across; ++j) {
+      const double a = along0 + i * kStep / dpr, c = across0 + j * kStep / dpr;
+      warp[std::size_t(i) * coarse_across + j] =
+          float((Fbm(a * 0.008, c * 0.02, style.seed, 3) - 0.5) * 2 * style.warp);
+      figure[std::size_t(i) * coarse_across + j] = float(Fbm(a * 0.004, c * 0.012, style.seed + 7, 2));
+    }
+  }
+  std::vector<float> streak(std::size_t(coarse_along) * across_n);
+  for (int i = 0; i < coarse_along; ++i) {
+    for (int c = 0; c < across_n; ++c) {
+      streak[std::size_t(i) * across_n + c] =
+          float(Fbm((along0 + i * kStep / dpr) * 0.012, (across0 + (c + 0.5) / dpr) * 0.55, style.seed + 3, 3));
+    }
+  }
+  QRgb ramp[256];
+  for (int k = 0; k < 256; ++k) ramp[k] = Mix(style.dark, style.light, k / 255.0).rgba();
+  const auto bilerp = [&](const std::vector<float>& f, int a, int c) {
+    const int i = a / kStep, j = c / kStep;
+    const float fa = float(a % kStep) / kStep, fc = float(c % kStep) / kStep;
+    const float* r0 = &f[std::size_t(i) * coarse_across + j];
+    const float* r1 = r0 + coarse_across;
+    return (r0[0] * (1 - fc) + r0[1] * fc) * (1 - fa) + (r1[0] * (1 - fc) + r1[1] * fc) * fa;
+  };
   for (int py = 0; py < h; ++py) {
     auto* row = reinterpret_cast<QRgb*>(img.scanLine(py));
     for (int px = 0; px < w; ++px) {
-      double along = (px + 0.5) / dpr, across = (py + 0.5) / dpr;
-      if (style.vertical) std::swap(along, across);
-      const double warp = (Fbm(along * 0.008, across * 0.02, style.seed, 3) - 0.5) * 2 * style.warp;
-      const double ring = 0.5 + 0.5 * std::sin((across + warp) * pi2 / style.ring_period);
-      const double line = std::pow(ring, 8.0);  // narrow dark late-wood lines
-      const double streak = Fbm(along * 0.012, across * 0.55, style.seed + 3, 3);
-      const double figure = Fbm(along * 0.004, across * 0.012, style.seed + 7, 2);
+      const int a = style.vertical ? py : px, c = style.vertical ? px : py;
+      const double across = across0 + (c + 0.5) / dpr, along = along0 + (a + 0.5) / dpr;
+      const double ring = 0.5 + 0.5 * std::sin((across + bilerp(warp, a, c)) * pi2 / style.ring_period);
+      const double r2 = ring * ring, r4 = r2 * r2;
+      const double line = r4 * r4;  // narrow dark late-wood lines
+      const int i = a / kStep;
+      const float fa = float(a % kStep) / kStep;
+      const double st = streak[std::size_t(i) * across_n + c] * (1 - fa) + streak[std::size_t(i + 1) * across_n + c] * fa;
       const double pores = Noise(along * 0.6, across * 3.0, style.seed + 13);
-      const double t = 0.6 - style.figure * (figure - 0.5) * 1.8 - style.streak * (streak - 0.5) * 1.8 -
+      const double t = 0.6 - style.figure * (bilerp(figure, a, c) - 0.5) * 1.8 - style.streak * (st - 0.5) * 1.8 -
                        style.line * line - style.fibre * (pores - 0.5);
-      const QColor c = Mix(style.dark, style.light, t);
-      row[px] = c.rgba();
+      row[px] = ramp[std::clamp(int(t * 255 + 0.5), 0, 255)];
     }
   }
   img.setDevicePixelRatio(dpr);
@@ -150,10 +186,13 @@ QImage WoodImage(QSizeF size, qreal dpr, const WoodStyle& style) {
 }
 
 void FillWood(QPainter& p, const QPainterPath& path, const WoodStyle& style, QPointF origin) {
-  const QRectF box = path.boundingRect().united(QRectF(origin, QSizeF(1, 1)));
-  const QRectF area(origin, QSizeF(box.right() - origin.x() + 1, box.bottom() - origin.y() + 1));
+  const QRectF box = path.boundingRect();
+  if (box.isEmpty()) return;
+  // Whole device pixels, so the wood lines up with what is drawn around it.
   const qreal dpr = p.device()->devicePixelRatioF();
-  QImage wood = WoodImage(area.size(), dpr, style);
+  const QRectF area(std::floor(box.left() * dpr) / dpr, std::floor(box.top() * dpr) / dpr,
+                    std::ceil(box.width() * dpr + 1) / dpr, std::ceil(box.height() * dpr + 1) / dpr);
+  QImage wood = WoodImage(area.size(), dpr, style, area.topLeft() - origin);
   p.save();
   p.setClipPath(path, Qt::IntersectClip);
   p.drawImage(area.topLeft(), wood);

@@ -54,8 +54,9 @@ WoodStyle Rosewood(std::uint32_t seed);
 WoodStyle Maple(std::uint32_t seed);
 WoodStyle Walnut(std::uint32_t seed);
 
-// An opaque wood image of `size` logical pixels at `dpr`.
-QImage WoodImage(QSizeF size, qreal dpr, const WoodStyle& style);
+// An opaque wood image of `size` logical pixels at `dpr`; `offset` is where its top left lies
+// on the board, so that separate pieces of one board continue each other's grain.
+QImage WoodImage(QSizeF size, qreal dpr, const WoodStyle& style, QPointF offset = {0, 0});
 // Fills `path` with wood whose grain is anchored at `origin` (so pieces of one board match).
 void FillWood(QPainter& p, const QPainterPath& path, const WoodStyle& style,
               QPointF origin = {0, 0});

@@ -177,12 +177,22 @@ void Capo(QPainter& p, int) {
   Screw(p, QPointF(6.5, 141.2), 3.0, -20);
 }
 
+// The rosewood frame around a screen's sheets: only the strips that show are grown.
+void FrameStrips(QPainter& p, double w, double h, std::initializer_list<QRectF> strips, std::uint32_t seed) {
+  (void)w;
+  (void)h;
+  for (const QRectF& r : strips) {
+    QPainterPath strip;
+    strip.addRect(r);
+    FillWood(p, strip, Rosewood(seed));
+  }
+}
+
 void FretScreen(QPainter& p, int) {
   const double w = 640, h = 346;
   // The whole screen sits in a rosewood frame.
-  QPainterPath all;
-  all.addRect(QRectF(0, 0, w, h));
-  FillWood(p, all, Rosewood(127));
+  FrameStrips(p, w, h, {QRectF(0, 0, w, 10), QRectF(0, 10, 12, h - 10), QRectF(w - 12, 10, 12, h - 10),
+                        QRectF(12, 146, w - 24, 18)}, 127);
   // Lyric sheet: the screens recolour sung text on exactly this paper colour.
   const QRectF sheet(7, 5, w - 14, 146);
   QPainterPath sheet_path;
@@ -229,9 +239,8 @@ void FretScreen(QPainter& p, int) {
 
 void TabScreen(QPainter& p, int) {
   const double w = 640, h = 346;
-  QPainterPath all;
-  all.addRect(QRectF(0, 0, w, h));
-  FillWood(p, all, Rosewood(133));
+  FrameStrips(p, w, h, {QRectF(0, 0, w, 10), QRectF(0, h - 10, w, 10), QRectF(0, 10, 12, h - 20),
+                        QRectF(w - 12, 10, 12, h - 20)}, 133);
   const QRectF sheet(7, 5, w - 14, h - 10);
   QPainterPath sheet_path;
   sheet_path.addRoundedRect(sheet, 3, 3);

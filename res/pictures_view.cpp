@@ -404,9 +404,12 @@ void SectionPlate(QPainter& p, int id) {
 
 void ViewBackground(QPainter& p, int) {
   const double w = 640, h = 480;
-  QPainterPath all;
-  all.addRect(QRectF(0, 0, w, h));
-  FillWood(p, all, Rosewood(118));
+  // Rosewood shows between the head band, the neck and the deck.
+  for (const QRectF& r : {QRectF(0, 38, w, 44), QRectF(0, 342, w, 43)}) {
+    QPainterPath strip;
+    strip.addRect(r);
+    FillWood(p, strip, Rosewood(118));
+  }
 
   // ---- head band ----
   QPainterPath band;
