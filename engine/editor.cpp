@@ -163,7 +163,7 @@ int CEditor::SetTrkPort(TrkPos pos, std::uint8_t port) {
 
 int CEditor::SetTrkCh(TrkPos pos, std::uint8_t ch) {
   if (!pos || !pos.Element()->SetCh(ch)) return 0;
-  HintTrkInfo(pos);
+  HintTrkCh(pos);
   SetModify();
   return 1;
 }
@@ -829,9 +829,15 @@ void CEditor::HintEvntChng(TrkPos trk, BlkPos blk, EvntPos evnt) {
   Notify(HintKind::kEvntChng);
 }
 
+void CEditor::SeqBlockChanged(TrkPos trk, BlkPos blk) const {
+  const int index = GetIndexTrk(trk);
+  if (index >= 0 && blk) GetSeqLink().BlockChanged(index, blk.Element());
+}
+
 void CEditor::HintBlkNew(TrkPos trk, BlkPos blk) {
   hint_ = EditorHint{};
   hint_.trk = trk, hint_.blk = blk;
+  SeqBlockChanged(trk, blk);
   Notify(HintKind::kBlkNew);
 }
 
@@ -844,7 +850,45 @@ void CEditor::HintBlkChng(TrkPos trk, BlkPos blk) {
 void CEditor::HintBlkMove(TrkPos trk, BlkPos blk, TrkPos oldTrk, BlkPos oldBlk) {
   hint_ = EditorHint{};
   hint_.trk = trk, hint_.blk = blk, hint_.trk2 = oldTrk, hint_.blk2 = oldBlk;
+  SeqBlockChanged(trk, blk);
+  if (oldTrk != trk || oldBlk != blk) SeqBlockChanged(oldTrk, oldBlk);
   Notify(HintKind::kBlkMove);
+}
+
+void CEditor::HintBlkDiv(TrkPos trk, BlkPos blk, BlkPos newBlk) {
+  hint_ = EditorHint{};
+  hint_.trk = trk, hint_.blk = blk, hint_.trk2 = trk, hint_.blk2 = newBlk;
+  SeqBlockChanged(trk, blk);
+  SeqBlockChanged(trk, newBlk);
+  Notify(HintKind::kBlkDiv);
+}
+
+void CEditor::HintBlkMerge(TrkPos trk, BlkPos blk, TrkPos mergedTrk, BlkPos mergedBlk) {
+  hint_ = EditorHint{};
+  hint_.trk = trk, hint_.blk = blk, hint_.trk2 = mergedTrk, hint_.blk2 = mergedBlk;
+  SeqBlockChanged(trk, blk);
+  SeqBlockChanged(mergedTrk, mergedBlk);
+  Notify(HintKind::kBlkMerge);
+}
+
+void CEditor::HintBlkReal(TrkPos trk, BlkPos blk) {
+  hint_ = EditorHint{};
+  hint_.trk = trk, hint_.blk = blk;
+  SeqBlockChanged(trk, blk);
+  Notify(HintKind::kBlkReal);
+}
+
+void CEditor::HintBlkDel(TrkPos trk, BlkPos blk) {
+  hint_ = EditorHint{};
+  hint_.trk = trk, hint_.blk = blk;
+  SeqBlockChanged(trk, blk);
+  Notify(HintKind::kBlkDel);
+}
+
+void CEditor::HintLocationChng(TrkPos trk, BlkPos blk, EvntPos evnt, std::uint32_t oldTime) {
+  hint_ = EditorHint{};
+  hint_.trk = trk, hint_.blk = blk, hint_.evnt = evnt, hint_.time = oldTime;
+  Notify(HintKind::kLocationChng);
 }
 
 void CEditor::HintTrkInfo(TrkPos trk) {
@@ -856,7 +900,17 @@ void CEditor::HintTrkInfo(TrkPos trk) {
 void CEditor::HintTrkPort(TrkPos trk) {
   hint_ = EditorHint{};
   hint_.trk = trk;
+  const int index = GetIndexTrk(trk);
+  if (index >= 0) GetSeqLink().TrackPortChanged(index, trk.Element()->GetPort());
   Notify(HintKind::kTrkPort);
+}
+
+void CEditor::HintTrkCh(TrkPos trk) {
+  hint_ = EditorHint{};
+  hint_.trk = trk;
+  const int index = GetIndexTrk(trk);
+  if (index >= 0) GetSeqLink().TrackChannelChanged(index, trk.Element()->GetCh());
+  Notify(HintKind::kTrkInfo);
 }
 
 void CEditor::HintTrkSolo(TrkPos trk) {
@@ -891,6 +945,7 @@ void CEditor::HintChMute(std::uint8_t port, std::uint8_t ch) {
 void CEditor::HintTrkArrange(TrkPos trk, TrkPos after) {
   hint_ = EditorHint{};
   hint_.trk = trk, hint_.trk2 = after;
+  GetSeqLink().TracksArranged();
   Notify(HintKind::kTrkArrange);
 }
 

@@ -41,6 +41,11 @@ enum class HintKind : int {
   kTsChng,        // measure map rebuilt
   kMeasChng,      // measure map rebuilt
   kTimeChng,      // tempo map rebuilt
+  kBlkDiv,        // trk, blk the first part; blk2 the new second part (same track)
+  kBlkMerge,      // trk, blk the merged block; trk2, blk2 the block merged into it (gone)
+  kBlkReal,       // trk, blk: a ghost block was made real
+  kBlkDel,        // trk, blk: the block left the track (the position is only an identity)
+  kLocationChng,  // trk, blk, evnt: the event moved; time its previous song tick
 };
 
 // The last change notification.
@@ -276,8 +281,16 @@ class CEditor {
   void HintBlkNew(TrkPos trk, BlkPos blk);
   void HintBlkChng(TrkPos trk, BlkPos blk);
   void HintBlkMove(TrkPos trk, BlkPos blk, TrkPos oldTrk, BlkPos oldBlk);
+  void HintBlkDiv(TrkPos trk, BlkPos blk, BlkPos newBlk);
+  void HintBlkMerge(TrkPos trk, BlkPos blk, TrkPos mergedTrk, BlkPos mergedBlk);
+  void HintBlkReal(TrkPos trk, BlkPos blk);
+  // Call once the block has left the track.
+  void HintBlkDel(TrkPos trk, BlkPos blk);
+  void HintLocationChng(TrkPos trk, BlkPos blk, EvntPos evnt, std::uint32_t oldTime);
   void HintTrkInfo(TrkPos trk);
   void HintTrkPort(TrkPos trk);
+  // The track's channel changed: recorded as track information (kTrkInfo).
+  void HintTrkCh(TrkPos trk);
   void HintTrkSolo(TrkPos trk);
   void HintTrkMute(TrkPos trk);
   void HintSoloMute();
@@ -308,6 +321,8 @@ class CEditor {
   void ClearSong();
   void Notify(HintKind kind);
   void SwitchTrk(int index, bool on);
+  // Tells the sequencer that a block of `trk` changed (nothing when the track is not in the table).
+  void SeqBlockChanged(TrkPos trk, BlkPos blk) const;
   bool ApplyChFlag(std::uint8_t port, std::uint8_t ch, bool solo, bool value, bool othersToo);
 
   EditorHint hint_;

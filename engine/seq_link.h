@@ -9,6 +9,8 @@
 
 namespace frettle {
 
+class CBlk;
+
 class SeqLink {
  public:
   virtual ~SeqLink() = default;
@@ -26,6 +28,16 @@ class SeqLink {
   virtual bool GetTrackSwitch(int track) = 0;
   // Wave playback "track volume": silence (muted) or restore the wave owned by `track`.
   virtual void WaveTrackVolume(int track, bool muted) = 0;
+
+  // Song changes that the sequencer follows; each defaults to nothing.
+  // A block of `track` was created, moved (called for its old and its new place), divided,
+  // merged, made real or deleted. After a deletion `block` is only an identity: never read it.
+  virtual void BlockChanged(int track, CBlk* block) { (void)track, (void)block; }
+  // Track `track` now plays on `port` / on MIDI channel `channel` (0-15).
+  virtual void TrackPortChanged(int track, int port) { (void)track, (void)port; }
+  virtual void TrackChannelChanged(int track, int channel) { (void)track, (void)channel; }
+  // The track order changed: every track's settings are to be applied again.
+  virtual void TracksArranged() {}
 };
 
 // Installs `link` process-wide (nullptr restores the default); returns the previous one

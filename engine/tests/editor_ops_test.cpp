@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/editor.h"
@@ -198,6 +200,64 @@ TEST_F(OpsTest, TrackArrangeRebuildsTheTable) {
   EXPECT_EQ(song.GetHint().kind, HintKind::kTrkArrange);
   ASSERT_TRUE(song.SetTrkArrange(TrkPos(five), TrkPos()));
   EXPECT_EQ(song.GetTrk(0), five);
+}
+
+// ---- What the sequencer is told ----
+
+TEST_F(OpsTest, TrackChangesReachTheSequencer) {
+  ASSERT_TRUE(song.SetTrkPort(4, 1));
+  ASSERT_TRUE(song.SetTrkCh(3, 5));
+  EXPECT_EQ(song.GetHint().kind, HintKind::kTrkInfo);  // a channel is track information to views
+  EXPECT_FALSE(song.SetTrkCh(3, 16));                  // refused: nothing sent
+  ASSERT_TRUE(song.SetTrkName(3, "Bass"));             // no sequencer business
+  ASSERT_TRUE(song.SetTrkArrange(song.GetTrkPos(5), song.GetTrkPos(1)));
+  EXPECT_EQ(seq.calls, (Calls{"port 4 1", "channel 3 5", "arranged"}));
+  // After the move the sequencer hears the track's new index.
+  seq.calls.clear();
+  ASSERT_TRUE(song.SetTrkCh(2, 7));  // the old track 5
+  EXPECT_EQ(seq.calls, (Calls{"channel 2 7"}));
+}
+
+TEST_F(OpsTest, BlockHintsReachTheSequencer) {
+  using Changed = std::vector<std::pair<int, CBlk*>>;
+  BlkPos a = song.NewBlk(2, 0);
+  BlkPos b = song.NewBlk(2, 1920);
+  BlkPos c = song.NewBlk(7, 0);
+  ASSERT_TRUE(a && b && c);
+  const TrkPos two = song.GetTrkPos(2);
+  const TrkPos seven = song.GetTrkPos(7);
+  struct Case {
+    const char* name;
+    std::function<void()> hint;
+    HintKind kind;
+    Changed changed;
+  };
+  const Case cases[] = {
+      {"new", [&] { song.HintBlkNew(two, a); }, HintKind::kBlkNew, {{2, a.Element()}}},
+      {"move to another track", [&] { song.HintBlkMove(seven, c, two, b); }, HintKind::kBlkMove,
+       {{7, c.Element()}, {2, b.Element()}}},
+      {"move in place", [&] { song.HintBlkMove(two, a, two, a); }, HintKind::kBlkMove, {{2, a.Element()}}},
+      {"divide", [&] { song.HintBlkDiv(two, a, b); }, HintKind::kBlkDiv, {{2, a.Element()}, {2, b.Element()}}},
+      {"merge", [&] { song.HintBlkMerge(two, a, two, b); }, HintKind::kBlkMerge,
+       {{2, a.Element()}, {2, b.Element()}}},
+      {"make real", [&] { song.HintBlkReal(seven, c); }, HintKind::kBlkReal, {{7, c.Element()}}},
+      {"delete", [&] { song.HintBlkDel(seven, c); }, HintKind::kBlkDel, {{7, c.Element()}}},
+      {"resize only", [&] { song.HintBlkChng(two, a); }, HintKind::kBlkChng, {}},
+      {"track not in the table", [&] { song.HintBlkNew(TrkPos(), a); }, HintKind::kBlkNew, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    seq.changedBlocks.clear();
+    owner.hints.clear();
+    k.hint();
+    EXPECT_EQ(seq.changedBlocks, k.changed);
+    EXPECT_EQ(owner.hints, std::vector<HintKind>{k.kind});
+  }
+  // A ghost made by the song is announced as a new block.
+  seq.changedBlocks.clear();
+  BlkPos g = song.BlkGhost(two, a, seven, 3840);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(seq.changedBlocks, (Changed{{7, g.Element()}}));
 }
 
 // ---- Ghost blocks ----

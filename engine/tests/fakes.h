@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/editor.h"
@@ -54,7 +55,17 @@ class RecordingSeqLink : public SeqLink {
   void WaveTrackVolume(int track, bool muted) override {
     calls.push_back("wave " + std::to_string(track) + (muted ? " muted" : " sounding"));
   }
+  void BlockChanged(int track, CBlk* block) override { changedBlocks.emplace_back(track, block); }
+  void TrackPortChanged(int track, int port) override {
+    calls.push_back("port " + std::to_string(track) + " " + std::to_string(port));
+  }
+  void TrackChannelChanged(int track, int channel) override {
+    calls.push_back("channel " + std::to_string(track) + " " + std::to_string(channel));
+  }
+  void TracksArranged() override { calls.push_back("arranged"); }
   bool On(int track) { return GetTrackSwitch(track); }
+
+  std::vector<std::pair<int, CBlk*>> changedBlocks;
 
   int polls = 0;
 
