@@ -26,6 +26,12 @@ void MetaBytes(const CEvnt& e, std::uint8_t (&out)[N], const std::uint8_t (&fill
   for (std::size_t i = 0; i < N; ++i) out[i] = i < e.GetSzData() ? d[i] : fill[i];
 }
 
+// Truncates toward zero; values at or above 2^32 - 1 give 2^32 - 1.
+std::uint32_t SaturateU32(double v) {
+  if (!(v < 4294967295.0)) return 0xFFFFFFFFu;
+  return v > 0 ? static_cast<std::uint32_t>(v) : 0;
+}
+
 }  // namespace
 
 CEditor::CEditor(SongOwner* owner) : owner_(owner) {
@@ -467,7 +473,7 @@ int CEditor::InitTimeInfo() {
     if (!next) return 0;
     const std::uint64_t product = std::uint64_t{t - c->time} * c->tempo + rest;
     next->time = t;
-    next->msec = c->msec + static_cast<std::uint32_t>(product / 480000);
+    next->msec = static_cast<std::uint32_t>(std::min<std::uint64_t>(c->msec + product / 480000, UINT32_MAX));
     rest = product % 480000;
     next->tempo = v;
     time_.AddTail(next);
@@ -525,18 +531,22 @@ std::uint32_t CEditor::MeasToTime(const _EDT_MEAS& m) const {
   return info->time + m.beat * info->beatClock + m.clock;
 }
 
+// A very long song at a very slow tempo (or the reverse) leaves the 32-bit range: the result
+// stops at its top instead.
 std::uint32_t CEditor::TimeToMsecond(std::uint32_t t) const {
   for (const CTimeInfo* i = time_.GetTail(); i; i = OwnedList<CTimeInfo>::Prev(i)) {
     if (i->time <= t)
-      return i->msec + static_cast<std::uint32_t>(static_cast<double>(t - i->time) * i->tempo / 480000.0);
+      return SaturateU32(i->msec + static_cast<double>(t - i->time) * i->tempo / 480000.0);
   }
   return 0;
 }
 
 std::uint32_t CEditor::MsecondToTime(std::uint32_t ms) const {
   for (const CTimeInfo* i = time_.GetTail(); i; i = OwnedList<CTimeInfo>::Prev(i)) {
-    if (i->msec <= ms)
-      return i->time + static_cast<std::uint32_t>(static_cast<double>(ms - i->msec) * 480000.0 / i->tempo);
+    if (i->msec <= ms) {
+      if (i->tempo == 0) return i->time;
+      return SaturateU32(i->time + static_cast<double>(ms - i->msec) * 480000.0 / i->tempo);
+    }
   }
   return 0;
 }

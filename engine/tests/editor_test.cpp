@@ -164,6 +164,32 @@ TEST_F(MapTest, TempoMapKeepsTheMicrosecondRemainder) {
   }
 }
 
+// Results beyond 32 bits stop at 0xFFFFFFFF (the file reader accepts any tick up to it).
+TEST_F(SongTest, TimeConversionsSaturate) {
+  struct Case {
+    std::uint32_t in, out;
+  };
+  ASSERT_TRUE(LoadWith(song, _EDT_FILE::kSmf0, [](CEditor&, CRealBlk* m) {
+    AddTempo(m, 0, 0xFFFFFF);           // the slowest tempo a file can hold
+    AddTempo(m, 4000000000u, 500000);  // starts some 1.4e11 ms in
+  }));
+  _EDT_TIMEINFO t;
+  TimeInfoPos p = song.GetHeadTimeInfoPos();
+  ASSERT_TRUE(song.GetNextTimeInfo(p, t) && song.GetNextTimeInfo(p, t));
+  EXPECT_EQ(t.msec, 0xFFFFFFFFu);  // not wrapped round
+  for (const Case& c : {Case{480, 16777}, Case{256000000u, 0xFFFFFFFFu}, Case{3999999999u, 0xFFFFFFFFu},
+                        Case{0xFFFFFFFFu, 0xFFFFFFFFu}}) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(song.TimeToMsecond(c.in), c.out);
+  }
+
+  ASSERT_TRUE(LoadWith(song, _EDT_FILE::kSmf0, [](CEditor&, CRealBlk* m) { AddTempo(m, 0, 1); }));
+  for (const Case& c : {Case{8000, 3840000000u}, Case{9000, 0xFFFFFFFFu}, Case{0xFFFFFFFFu, 0xFFFFFFFFu}}) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(song.MsecondToTime(c.in), c.out);
+  }
+}
+
 TEST_F(SongTest, SignatureAtTheSameTickReplacesAndOffBarOnesAreIgnored) {
   ASSERT_TRUE(LoadWith(song, _EDT_FILE::kSmf0, [](CEditor&, CRealBlk* m) {
     AddTs(m, 0, 4, 2);
