@@ -28,8 +28,10 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 # The whole suite under AddressSanitizer + UndefinedBehaviorSanitizer, in its own build folder.
+# .ci/lsan.supp names the system libraries that keep their memory to the end of the process.
 test-asan:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="$(CMAKE_FLAGS) -DFRETTLE_SANITIZE=address,undefined -DFRETTLE_BENCH=OFF"
+	LSAN_OPTIONS="suppressions=$(CURDIR)/.ci/lsan.supp $$LSAN_OPTIONS" UBSAN_OPTIONS="print_stacktrace=1 $$UBSAN_OPTIONS" \
+	  $(MAKE) test BUILD=build-asan CMAKE_FLAGS="$(CMAKE_FLAGS) -DFRETTLE_SANITIZE=address,undefined -DFRETTLE_BENCH=OFF"
 
 # The threaded tests under ThreadSanitizer: only their programs are built, and each is run whole.
 # .ci/tsan.supp names the Qt hand-offs that ThreadSanitizer cannot see (Qt is not instrumented).
