@@ -102,9 +102,12 @@ int CEditor::Load(const _EDT_FILE& file, SongFileReader& reader) {
   blk_name_counter_ = 0;
   ClearSong();
   if (!InitTrk()) return 0;
+  const std::uint64_t f7Before = GetF7EvntCount();
   if (!reader.Read(*this, file)) return 0;
   if (!InitMeasInfo() || !InitTimeInfo()) return 0;
   if (!BlkSize(file.kind)) return 0;
+  // Most songs hold no continuation packet: the walk over every event is then saved.
+  if (GetF7EvntCount() == f7Before) return 1;
   return PackSysex();
 }
 

@@ -1,6 +1,7 @@
 #include "engine/evnt.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cstdlib>
@@ -144,7 +145,13 @@ EvntPool& Pool() {
 
 const std::string kEmpty;
 
+std::atomic<std::uint64_t> g_f7_count{0};
+
 }  // namespace
+
+void CEvnt::CountF7() { g_f7_count.fetch_add(1, std::memory_order_relaxed); }
+
+std::uint64_t GetF7EvntCount() { return g_f7_count.load(std::memory_order_relaxed); }
 
 EvntPoolStats GetEvntPoolStats() { return Pool().Stats(); }
 
@@ -210,8 +217,8 @@ CEvnt::CEvnt(const CEvnt& other)
     : ListHook<CEvnt>(),
       time_(other.time_),
       gate_time_(other.gate_time_),
-      status_(other.status_),
       meta_type_(other.meta_type_) {
+  PutStatus(other.status_);
   std::memcpy(post_, other.post_, sizeof post_);
   if (other.extra_) {
     if (!StorePayload(other.GetData(), other.GetSzData())) throw std::bad_alloc();
@@ -228,7 +235,7 @@ CEvnt& CEvnt::operator=(const CEvnt& other) {
   Release();
   time_ = copy.time_;
   gate_time_ = copy.gate_time_;
-  status_ = copy.status_;
+  PutStatus(copy.status_);
   std::memcpy(post_, copy.post_, sizeof post_);
   meta_type_ = copy.meta_type_;
   extra_ = copy.extra_;
@@ -347,7 +354,7 @@ bool CEvnt::SetMeta(std::uint32_t time, std::uint8_t metaType, std::uint32_t siz
 bool CEvnt::SetSys(std::uint32_t time, std::uint32_t size, const std::uint8_t* bytes, std::uint32_t offset,
                    std::uint8_t status) {
   if (status != 0xF0 && status != 0xF7) return false;
-  status_ = status;
+  PutStatus(status);
   time_ = time;
   gate_time_ = 0;
   return StorePayload(bytes ? bytes + offset : nullptr, size);
@@ -390,7 +397,7 @@ bool CEvnt::Set(const _EDT_EVNT& e) {
 // Kinds without payload drop one left over from an earlier kind of the same event.
 bool CEvnt::SetNoteOn(const _EDT_EVNT& e) {
   GmemFree();
-  status_ = e.Status;
+  PutStatus(e.Status);
   post_[0] = e.Post1;
   post_[1] = e.Post2;
   time_ = e.Time;
@@ -400,7 +407,7 @@ bool CEvnt::SetNoteOn(const _EDT_EVNT& e) {
 
 bool CEvnt::Set3(const _EDT_EVNT& e) {
   GmemFree();
-  status_ = e.Status;
+  PutStatus(e.Status);
   post_[0] = e.Post1;
   post_[1] = e.Post2;
   time_ = e.Time;
@@ -410,7 +417,7 @@ bool CEvnt::Set3(const _EDT_EVNT& e) {
 
 bool CEvnt::Set2(const _EDT_EVNT& e) {
   GmemFree();
-  status_ = e.Status;
+  PutStatus(e.Status);
   post_[0] = e.Post1;
   time_ = e.Time;
   gate_time_ = 0;
@@ -419,7 +426,7 @@ bool CEvnt::Set2(const _EDT_EVNT& e) {
 
 bool CEvnt::SetNrpn(const _EDT_EVNT& e) {
   GmemFree();
-  status_ = e.Status;
+  PutStatus(e.Status);
   post_[0] = e.Post1;
   post_[1] = e.Post2;
   post_[2] = e.Post3;
@@ -433,7 +440,7 @@ bool CEvnt::SetRpn(const _EDT_EVNT& e) { return SetNrpn(e); }
 
 bool CEvnt::SetVce(const _EDT_EVNT& e) {
   GmemFree();
-  status_ = e.Status;
+  PutStatus(e.Status);
   post_[0] = e.Post1;
   post_[1] = e.Post2;
   post_[2] = e.Post3;
@@ -445,7 +452,7 @@ bool CEvnt::SetVce(const _EDT_EVNT& e) {
 bool CEvnt::SetWave(const _EDT_EVNT& e) {
   GmemFree();
   if (!SetFileName(e.FileName)) return false;
-  status_ = e.Status;
+  PutStatus(e.Status);
   time_ = e.Time;
   gate_time_ = e.GateTime;
   return true;
@@ -454,14 +461,14 @@ bool CEvnt::SetWave(const _EDT_EVNT& e) {
 bool CEvnt::SetMci(const _EDT_EVNT& e) {
   GmemFree();
   if (!SetMciCommand(e.MciCommand) || !SetFileName(e.FileName)) return false;
-  status_ = e.Status;
+  PutStatus(e.Status);
   time_ = e.Time;
   gate_time_ = 0;
   return true;
 }
 
 bool CEvnt::SetSyng(const _EDT_EVNT& e) {
-  status_ = e.Status;
+  PutStatus(e.Status);
   post_[0] = e.Post1;
   post_[1] = e.Post2;
   time_ = e.Time;
@@ -470,7 +477,7 @@ bool CEvnt::SetSyng(const _EDT_EVNT& e) {
 }
 
 bool CEvnt::SetSysEx(const _EDT_EVNT& e) {
-  status_ = e.Status;
+  PutStatus(e.Status);
   time_ = e.Time;
   gate_time_ = e.GateTime;
   return StorePayload(e.Data, e.SzData);
@@ -556,7 +563,7 @@ bool CEvnt::SetMetaEvnt(_EDT_SMF& cur) {
 bool CEvnt::SetNoteOn(_EDT_SMF& cur) {
   if (!Has(cur, 2)) return false;
   GmemFree();
-  status_ = cur.Status;
+  PutStatus(cur.Status);
   post_[0] = cur.Image[cur.Offset];
   post_[1] = cur.Image[cur.Offset + 1];
   time_ = cur.Tick;
@@ -568,7 +575,7 @@ bool CEvnt::SetNoteOn(_EDT_SMF& cur) {
 bool CEvnt::Set3(_EDT_SMF& cur) {
   if (!Has(cur, 2)) return false;
   GmemFree();
-  status_ = cur.Status;
+  PutStatus(cur.Status);
   post_[0] = cur.Image[cur.Offset];
   post_[1] = cur.Image[cur.Offset + 1];
   time_ = cur.Tick;
@@ -580,7 +587,7 @@ bool CEvnt::Set3(_EDT_SMF& cur) {
 bool CEvnt::Set2(_EDT_SMF& cur) {
   if (!Has(cur, 1)) return false;
   GmemFree();
-  status_ = cur.Status;
+  PutStatus(cur.Status);
   post_[0] = cur.Image[cur.Offset];
   time_ = cur.Tick;
   gate_time_ = 0;

@@ -52,6 +52,11 @@ struct EvntPoolStats {
 };
 EvntPoolStats GetEvntPoolStats();
 
+// How many times an event was given status 0xF7 in this process so far (only ever grows).
+// The song compares it around a file read to skip the exclusive packing when no continuation
+// packet was made.
+std::uint64_t GetF7EvntCount();
+
 // Meta types with a fixed data length (editing path only): the length, or -1 for "any".
 int MetaLength(std::uint8_t metaType);
 
@@ -86,7 +91,7 @@ class CEvnt final : public ListHook<CEvnt> {
   const std::string& GetMciCommand() const;
   const std::string& GetFileName() const;
 
-  void SetStatus(std::uint8_t s) { status_ = s; }
+  void SetStatus(std::uint8_t s) { PutStatus(s); }
   void SetPost1(std::uint8_t v) { post_[0] = v; }
   void SetPost2(std::uint8_t v) { post_[1] = v; }
   void SetPost3(std::uint8_t v) { post_[2] = v; }
@@ -147,6 +152,11 @@ class CEvnt final : public ListHook<CEvnt> {
  private:
   struct Texts;
   struct Extra;
+  void PutStatus(std::uint8_t s) {
+    status_ = s;
+    if (s == 0xF7) [[unlikely]] CountF7();
+  }
+  static void CountF7();
   bool StorePayload(const std::uint8_t* bytes, std::uint32_t size);
   bool EnsureTexts();
   void Release();

@@ -34,7 +34,8 @@ class SongFileReader {
  public:
   virtual ~SongFileReader() = default;
   // Reads `file` into `song` (tracks 0-100 exist, track 0 holds the empty master block).
-  // Non-zero when the whole file was read.
+  // Non-zero when the whole file was read. The events it puts in the song are made during the
+  // call (the exclusive packing is skipped when no event was given status F7 meanwhile).
   virtual int Read(CEditor& song, const _EDT_FILE& file) = 0;
 };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/tests/fakes.h"
 #include "platform/message.h"
 
@@ -287,6 +290,41 @@ TEST_F(SongTest, ExclusivePacketsJoinTheirStartInTheSameBlock) {
   EXPECT_EQ(one->GetTailEvnt()->GetStatus(), 0x90);
   EXPECT_EQ(song.GetTrk(1)->GetPos(1).Element()->GetNum(), 0u);  // lone F7 dropped
   EXPECT_EQ(song.GetMstrBlk()->GetNum(), 1u);                   // the master track is not packed
+}
+
+// The packing runs only when an F7 event was made during the read: every way of making one counts.
+TEST_F(SongTest, EveryWayOfMakingAContinuationIsPacked) {
+  static const std::uint8_t bytes[] = {0x05, 0xF7};
+  static const std::uint8_t image[] = {0x02, 0x05, 0xF7};  // length, then the packet
+  CEvnt made;
+  made.SetSys(0, 2, bytes, 0, 0xF7);  // before the load
+  const std::function<void(CRealBlk*)> ways[] = {
+      [](CRealBlk* rb) { rb->NewAddTail()->SetStatus(0xF7); },
+      [](CRealBlk* rb) { rb->NewAddTail()->SetSys(0, 2, bytes, 0, 0xF7); },
+      [](CRealBlk* rb) {
+        _EDT_EVNT rec;
+        rec.Status = 0xF7, rec.SzData = 2, rec.Data = bytes;
+        rb->InsEvnt(rec);
+      },
+      [](CRealBlk* rb) {
+        _EDT_SMF cur;
+        cur.Status = 0xF7, cur.Image = image, cur.Size = sizeof image;
+        rb->NewAddTail(cur);
+      },
+      [&made](CRealBlk* rb) { rb->AddTail(new CEvnt(made)); },
+      [&made](CRealBlk* rb) { *rb->NewAddTail() = made; },
+  };
+  int way = 0;
+  for (const auto& make : ways) {
+    SCOPED_TRACE(way++);
+    ASSERT_TRUE(LoadWith(song, _EDT_FILE::kSmf0, [&](CEditor& s, CRealBlk*) {
+      CRealBlk* one = NewTrackBlock(s, 1);
+      make(one);
+      ASSERT_EQ(one->GetNum(), 1u);
+      ASSERT_EQ(one->GetHeadEvnt()->GetStatus(), 0xF7);
+    }));
+    EXPECT_EQ(song.GetTrk(1)->GetHead()->GetNum(), 0u);  // the lone packet is gone
+  }
 }
 
 TEST_F(SongTest, CursorAppendsAndMasterInsertions) {
