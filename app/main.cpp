@@ -43,7 +43,7 @@ Options Parse(int argc, char** argv) {
 
 bool Save(const QImage& image, const QString& path) {
   QDir().mkpath(QFileInfo(path).absolutePath());
-  if (image.save(path)) {
+  if (image.save(path, nullptr, 0)) {  // quality 0: the smallest PNG
     std::printf("%s\n", path.toLocal8Bit().constData());
     return true;
   }

@@ -1,6 +1,7 @@
 #include "res/pictures.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -210,9 +211,16 @@ QImage RenderPictureSheet(qreal dpr) {
     QRect rect;
   };
   std::vector<Cell> cells;
+  // Screens first, then the middle-sized pictures, then the small buttons, each by number.
+  std::vector<const PictureSpec*> order;
+  for (const PictureSpec& s : Pictures()) order.push_back(&s);
+  const auto bucket = [](const PictureSpec* s) { return s->width >= 270 ? 0 : s->height >= 40 || s->width >= 60 ? 1 : 2; };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](const PictureSpec* a, const PictureSpec* b) { return bucket(a) < bucket(b); });
   int x = pad, y = 70, row_h = 0;
-  for (const PictureSpec& s : Pictures()) {
-    const int w = std::max(s.width, 96), h = s.height + label_h;
+  for (const PictureSpec* sp : order) {
+    const PictureSpec& s = *sp;
+    const int w = std::max(s.width, 112), h = s.height + label_h;
     if (x + w + pad > sheet_w) {
       x = pad;
       y += row_h + pad;
@@ -249,20 +257,21 @@ QImage RenderPictureSheet(qreal dpr) {
     p.drawImage(art.topLeft(), img);
     const QString name = c.spec->id ? QString::number(c.spec->id)
                                     : QString::fromUtf8(c.spec->name.data(), c.spec->name.size());
+    const int text_w = c.rect.width() + pad / 2;
     p.setFont(label);
     p.setPen(QColor(0xf6, 0xee, 0xda));
-    p.drawText(QRect(c.rect.left(), art.bottom() + 3, c.rect.width() + pad, 14),
-               Qt::AlignLeft | Qt::AlignTop,
-               QStringLiteral("%1  %2×%3%4")
-                   .arg(name)
-                   .arg(c.spec->width)
-                   .arg(c.spec->height / c.spec->images)
-                   .arg(c.spec->images > 1 ? QStringLiteral(" ×%1").arg(c.spec->images) : QString()));
+    const QString head = QStringLiteral("%1  %2×%3%4")
+                             .arg(name)
+                             .arg(c.spec->width)
+                             .arg(c.spec->height / c.spec->images)
+                             .arg(c.spec->images > 1 ? QStringLiteral(" ×%1").arg(c.spec->images) : QString());
+    p.drawText(QRect(c.rect.left(), art.bottom() + 3, text_w, 14), Qt::AlignLeft | Qt::AlignTop,
+               QFontMetrics(label).elidedText(head, Qt::ElideRight, text_w));
     p.setFont(small);
     p.setPen(QColor(0xc8, 0xbf, 0xb0));
-    p.drawText(QRect(c.rect.left(), art.bottom() + 16, c.rect.width() + pad, 13),
-               Qt::AlignLeft | Qt::AlignTop,
-               QString::fromUtf8(c.spec->what.data(), c.spec->what.size()));
+    const QString what = QString::fromUtf8(c.spec->what.data(), c.spec->what.size());
+    p.drawText(QRect(c.rect.left(), art.bottom() + 16, text_w, 13), Qt::AlignLeft | Qt::AlignTop,
+               QFontMetrics(small).elidedText(what, Qt::ElideRight, text_w));
   }
   return sheet;
 }

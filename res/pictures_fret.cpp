@@ -79,24 +79,26 @@ void Nut(QPainter& p, double right, double top, double bottom) {
 
 void Strings(QPainter& p, double from, double to) {
   // Plain steel for the two highest strings, bronze-wound for the rest; thicker as they go down.
-  const double widths[6] = {1.0, 1.25, 1.6, 1.9, 2.3, 2.7};
+  // Whole-pixel widths on the dot rows keep them crisp: odd widths fill the row r + 9, even
+  // ones the rows r + 8 and r + 9, so each string runs through its dots' centre.
+  const double widths[6] = {1, 1, 2, 2, 3, 3};
   for (int k = 0; k < 6; ++k) {
-    const double y = StringY(k), w = widths[k];
+    const double w = widths[k];
+    const double top = kDotRows[k] + 9 - (w == 1 ? 0 : w == 2 ? 1 : 1);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 95));
-    p.drawRect(QRectF(from, y + w / 2 + 0.2, to - from, 1.3));
-    QLinearGradient g(QPointF(0, y - w / 2), QPointF(0, y + w / 2));
+    p.setBrush(QColor(0, 0, 0, 100));
+    p.drawRect(QRectF(from, top + w, to - from, 1));
+    QLinearGradient g(QPointF(0, top), QPointF(0, top + w));
     if (k < 2) {
       g.setColorAt(0, QColor(0xff, 0xff, 0xff));
-      g.setColorAt(0.5, QColor(0xd4, 0xd6, 0xd8));
-      g.setColorAt(1, QColor(0x80, 0x82, 0x86));
+      g.setColorAt(1, QColor(0xc4, 0xc6, 0xca));
     } else {
       g.setColorAt(0, QColor(0xfb, 0xe8, 0xc0));
-      g.setColorAt(0.5, QColor(0xc9, 0xa4, 0x6c));
-      g.setColorAt(1, QColor(0x6e, 0x52, 0x2a));
+      g.setColorAt(0.5, QColor(0xd2, 0xae, 0x74));
+      g.setColorAt(1, QColor(0x8e, 0x6c, 0x3a));
     }
     p.setBrush(g);
-    p.drawRect(QRectF(from, y - w / 2, to - from, w));
+    p.drawRect(QRectF(from, top, to - from, w));
   }
 }
 

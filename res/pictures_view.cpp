@@ -86,7 +86,7 @@ void IconStop(QPainter& p, Look look) {
 void IconTuner(QPainter& p, Look look) {
   // A tuning fork leaning along the button.
   p.save();
-  p.translate(16.5, 14.5);
+  p.translate(16, 13.5);
   p.rotate(-32);
   QPainterPath fork;
   fork.moveTo(-3.2, -8);
@@ -95,7 +95,7 @@ void IconTuner(QPainter& p, Look look) {
   fork.quadTo(3.2, 3.6, 3.2, 0.5);
   fork.lineTo(3.2, -8);
   fork.moveTo(0, 3.6);
-  fork.lineTo(0, 9.5);
+  fork.lineTo(0, 7.8);
   StrokeGlyph(p, fork, PadInk(look), 1.7, look);
   p.restore();
 }
