@@ -220,16 +220,34 @@ QPainterPath GuitarShape(double scale_body, double neck_len) {
   return g.simplified();
 }
 
+QPainterPath UkuleleShape() {
+  // A small, rounder body with a short neck and a four-peg head.
+  QPainterPath u;
+  u.moveTo(0, -4.6);
+  u.cubicTo(QPointF(3.6, -4.8), QPointF(3.9, -2.2), QPointF(2.9, -0.4));
+  u.cubicTo(QPointF(5.0, 0.8), QPointF(5.0, 5.4), QPointF(0, 5.6));
+  u.cubicTo(QPointF(-5.0, 5.4), QPointF(-5.0, 0.8), QPointF(-2.9, -0.4));
+  u.cubicTo(QPointF(-3.9, -2.2), QPointF(-3.6, -4.8), QPointF(0, -4.6));
+  u.closeSubpath();
+  u.addRect(QRectF(-0.9, -12.5, 1.8, 8.2));
+  u.addRoundedRect(QRectF(-2.0, -16.2, 4.0, 4.2), 1.2, 1.2);
+  for (double y : {-15.2, -13.2}) {
+    u.addEllipse(QPointF(-2.6, y), 0.8, 0.8);
+    u.addEllipse(QPointF(2.6, y), 0.8, 0.8);
+  }
+  return u.simplified();
+}
+
 void IconInstrument(QPainter& p, Look look, bool ukulele) {
   const QColor ink = PadInk(look);
   p.save();
   if (ukulele) {
-    p.translate(12.5, 25);
-    p.rotate(40);
-    QPainterPath body = GuitarShape(1.05, 11);
-    Glyph(p, body, ink, look);
+    p.translate(12.5, 24);
+    p.rotate(36);
+    p.scale(0.92, 0.92);
+    Glyph(p, UkuleleShape(), ink, look);
     QPainterPath hole;
-    hole.addEllipse(QPointF(0, 0.3), 1.5, 1.5);
+    hole.addEllipse(QPointF(0, 0.2), 1.4, 1.4);
     p.fillPath(hole, QColor(0x3a, 0x20, 0x12));
   } else {
     p.translate(9.2, 19.2);
