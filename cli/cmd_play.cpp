@@ -382,7 +382,8 @@ int Run(const PlayOptions& o, bool render) {
   seqPlayStop();
   while (smcPlayStatus()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const std::uint32_t stopped_at = seqGetPlayTime();
-  if (render) seqRunFor(10 * kNanosPerMilli);  // let the all-notes-off reach the synthesizer
+  seqWaitSent();  // the silencing reaches the device and the recorder
+  if (render) seqRunFor(10 * kNanosPerMilli);
   seqSetPortMonitor(0, nullptr);
   if (recorder) recorder->Flush();
 

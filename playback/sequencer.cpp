@@ -443,6 +443,10 @@ void seqSetSyncMode(int mode) {
   if (S().core) S().core->setCoreSyncMode(mode);
 }
 
+void seqWaitSent() {
+  if (S().core) S().core->WaitDirectSent();
+}
+
 void seqSilenceAllPorts() {
   for (int port = 0; port < playback::kCorePorts; ++port) {
     for (int ch = 0; ch < 16; ++ch) {

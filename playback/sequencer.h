@@ -122,6 +122,8 @@ void seqSetSyncMode(int mode);
 // what the main frame does on WM_SEQ_STOPPED, and what seqPlayStop does itself when no main
 // window is set.
 void seqSilenceAllPorts();
+// Returns once every message sent at once (smcSendShortMsg, the chase, the silencing) is out.
+void seqWaitSent();
 
 // Output filter classes (per-track word and thru filter).
 inline constexpr std::uint32_t kFilterNotes = 0x03, kFilterPolyPressure = 0x04, kFilterControl = 0x08,

@@ -352,6 +352,13 @@ int PlaybackCore::coreSendLongMsg(int port, const std::uint8_t* bytes, std::uint
   return 1;
 }
 
+void PlaybackCore::WaitDirectSent() {
+  for (int waited = 0; direct_.Size() != 0 && waited < 1000; ++waited) {
+    if (thread_active_.load()) SleepRealMs(1); else Kick();
+  }
+  WaitForQuiescence();
+}
+
 int PlaybackCore::getCoreInLongmsg() const { return in_long_.load(std::memory_order_acquire); }
 
 void PlaybackCore::setCoreInLongmsg(int on) { in_long_.store(on ? 1 : 0, std::memory_order_release); }

@@ -128,6 +128,8 @@ class PlaybackCore final : private ManualClockClient {
   // `bytes` include the leading 0xF0.
   int coreSendLongMsg(int port, const std::uint8_t* bytes, std::uint32_t length);
   int getCoreInLongmsg() const;
+  // Returns once every direct send made so far has gone out to the ports.
+  void WaitDirectSent();
   void setCoreInLongmsg(int on);
 
   // --- Thru, input (kept for the input side; no input device is offered)

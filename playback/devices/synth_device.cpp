@@ -94,6 +94,9 @@ SynthEngine::~SynthEngine() {
 
 void SynthEngine::Short(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
   const int ch = status & 0x0F;
+  // The metronome clicks on drum keys 22 and 21, which the General MIDI drum map leaves silent:
+  // here they sound as the high and low wood block.
+  if (ch == 9 && (status & 0xE0) == 0x80 && (d1 == 21 || d1 == 22)) d1 = d1 == 22 ? 76 : 77;
   switch (status & 0xF0) {
     case 0x80: fluid_synth_noteoff(synth_, ch, d1); break;
     case 0x90:
