@@ -278,8 +278,8 @@ TEST(NumberDisplay, ShowsValueDashesOrExt) {
 
 TEST(EditFields, InlineEditPostsUpdatesAndCommit) {
   testing::App();
+  RecordingTarget owner;  // outlives the edit, which reports its focus loss when destroyed
   QWidget view;
-  RecordingTarget owner;
   auto* edit = new CInlineEdit(&owner, 718, &view);
   view.show();
   edit->setFocus();
@@ -306,8 +306,8 @@ TEST(EditFields, InlineEditPostsUpdatesAndCommit) {
 
 TEST(EditFields, ComboAndReturnEditsReportKeysAndFocusLoss) {
   testing::App();
-  QWidget dialog;
   RecordingTarget owner;
+  QWidget dialog;
   auto* combo = new QComboBox(&dialog);
   combo->addItems({QStringLiteral("曲名"), QStringLiteral("アーティスト名")});
   auto* edit = new CComboEdit(&owner, 1160, combo);

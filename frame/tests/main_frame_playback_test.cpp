@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdio>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -62,20 +62,24 @@ TEST(MainFramePlayback, StoppedMessageSilencesAllFourPortsThroughTheCore) {
   for (int port = 0; port < 4; ++port) seqSetPortMonitor(port, nullptr);
   seqClose();
 
+  // Each line: {"us": …, "port": P, "msg": [S, D1, D2]}
+  const auto field = [](const std::string& line, const std::string& key) {
+    const std::size_t at = line.find("\"" + key + "\"");
+    return at == std::string::npos ? std::string() : line.substr(line.find(':', at) + 1);
+  };
   int all_notes_off = 0, sustain_off = 0;
-  const std::regex message(R"re("port": ?(\d), ?"msg": ?\[(\d+), ?(\d+), ?(\d+)\])re");
   for (int port = 0; port < 4; ++port) {
     monitors[port]->Flush();
     const std::vector<std::string> lines = Lines(dir + "frame_port" + std::to_string(port) + ".jsonl");
     ASSERT_EQ(32u, lines.size()) << "port " << port;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      std::smatch m;
-      ASSERT_TRUE(std::regex_search(lines[i], m, message)) << lines[i];
-      EXPECT_EQ(port, std::stoi(m[1]));
-      EXPECT_EQ(0xB0 + int(i / 2), std::stoi(m[2])) << "channel by channel";
-      const int controller = std::stoi(m[3]);
+      EXPECT_EQ(port, std::stoi(field(lines[i], "port"))) << lines[i];
+      int status = 0, controller = 0, value = -1;
+      ASSERT_EQ(3, std::sscanf(field(lines[i], "msg").c_str(), " [%d, %d, %d]", &status, &controller, &value))
+          << lines[i];
+      EXPECT_EQ(0xB0 + int(i / 2), status) << "channel by channel";
       EXPECT_EQ(i % 2 ? 64 : 123, controller);
-      EXPECT_EQ(0, std::stoi(m[4]));
+      EXPECT_EQ(0, value);
       (controller == 123 ? all_notes_off : sustain_off) += 1;
     }
   }
