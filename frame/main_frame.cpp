@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
@@ -74,6 +75,11 @@ LPARAM CMainFrame::WindowProc(const WindowMessage& m) {
     default:
       return 0;
   }
+}
+
+void CMainFrame::PostMciCommand(std::string command) {
+  QMetaObject::invokeMethod(
+      this, [this, command = std::move(command)] { mci_.Execute(command); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::SilenceAllChannels() {

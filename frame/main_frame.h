@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/list.h"
 #include "frame/dib_ctrl.h"
@@ -61,6 +62,10 @@ class CMainFrame : public QWidget {
   // Handles one window message on the UI thread: WM_SEQ_NOTIFY, WM_SEQ_MCI (lParam: the
   // command text, at most 272 bytes, NUL-terminated), WM_SEQ_STOPPED. Result 0.
   LPARAM WindowProc(const WindowMessage& m);
+
+  // Queues a media command (Shift-JIS) for the interpreter on the UI thread; callable from any
+  // thread (the sequencer's feeder sends "close all" at loop wraps). The text is copied.
+  void PostMciCommand(std::string command);
 
   // The window rectangle shifted by (dx, dy); with `move` the frame goes there.
   QRect MoveByOffset(int dx, int dy, bool move);

@@ -89,6 +89,12 @@ TEST(MainFrame, MciMessagesRunThroughTheInterpreter) {
   const std::vector<std::string> want = {"close all", "play C:/SONGS/INTRO~1.WAV",
                                          "stop C:/SONGS/INTRO~1.WAV"};
   EXPECT_EQ(want, player.log);
+  player.log.clear();
+  std::thread feeder([&] { frame.PostMciCommand("close all"); });
+  feeder.join();
+  EXPECT_TRUE(player.log.empty()) << "runs on the UI thread, later";
+  QApplication::processEvents();
+  EXPECT_EQ(std::vector<std::string>{"close all"}, player.log);
   MciInterpreter mci(&player);
   player.log.clear();
   EXPECT_TRUE(mci.Execute("play \"my song.wav\" from 0"));
