@@ -131,8 +131,9 @@ TEST_F(SeqTest, QueueEntriesCarryDeltasSongTicksAndTheFixedLayout) {
       EXPECT_EQ(q[i].data2, want[i].d2);
     }
   }
-  ASSERT_NE(q[2].data, nullptr);
-  EXPECT_EQ(Bytes(q[2].data, q[2].data + 3), (Bytes{0x07, 0xA1, 0x20}));
+  const std::uint8_t* tempo = q[2].data;  // a copy: the packed field cannot be bound to
+  ASSERT_NE(tempo, nullptr);
+  EXPECT_EQ(Bytes(tempo, tempo + 3), (Bytes{0x07, 0xA1, 0x20}));
 
   std::uint8_t raw[sizeof(QueueEntry)];
   std::memcpy(raw, &q[3], sizeof(raw));
