@@ -321,11 +321,14 @@ void ButtonImage(QPainter& p, int id, Look look) {
 
 // ---- backgrounds ----
 
+// The name in its italic serif; a negative x centres it on -x.
 void Wordmark(QPainter& p, QPointF baseline_left, double size, QColor face, QColor shadow) {
   QFont f = MakeFont(-int(size), 700, "Times New Roman");
   f.setItalic(true);
   QPainterPath t;
-  t.addText(baseline_left, f, QStringLiteral("Frettle"));
+  t.addText(QPointF(0, baseline_left.y()), f, QStringLiteral("Frettle"));
+  const double x = baseline_left.x() >= 0 ? baseline_left.x() : -baseline_left.x() - t.boundingRect().center().x();
+  t.translate(x, 0);
   p.save();
   p.fillPath(t.translated(0, size * 0.05), shadow);
   p.fillPath(t, face);
@@ -498,7 +501,7 @@ void ViewBackground(QPainter& p, int) {
   DrawSoftShadow(p, plaque_path, 5, QColor(0, 0, 0, 210), QPointF(0, 3));
   p.fillPath(plaque_path, IvoryGradient(plaque.topLeft(), plaque.bottomLeft()));
   StrokeBrass(p, plaque_path, 1.6, plaque.topLeft(), plaque.bottomLeft());
-  Wordmark(p, QPointF(plaque.left() + 106, plaque.top() + 40), 30, QColor(0x4a, 0x26, 0x12),
+  Wordmark(p, QPointF(-plaque.center().x(), plaque.top() + 40), 30, QColor(0x4a, 0x26, 0x12),
            QColor(255, 255, 255, 200));
   QFont msg = MakeFont(-13, 700, "ＭＳ Ｐゴシック");
   EngravedText(p, QRectF(plaque.left(), plaque.top() + 50, plaque.width(), 18), Qt::AlignCenter,
@@ -571,7 +574,7 @@ void FrameBackground(QPainter& p, int) {
   light.setColorAt(0, QColor(255, 220, 170, 40));
   light.setColorAt(1, QColor(0, 0, 0, 90));
   p.fillRect(QRectF(0, 0, w, h), light);
-  Wordmark(p, QPointF(w / 2 - 96, h / 2 + 14), 56, QColor(0xf3, 0xdc, 0x93, 230),
+  Wordmark(p, QPointF(-w / 2, h / 2 + 14), 56, QColor(0xf3, 0xdc, 0x93, 230),
            QColor(0x10, 0x06, 0x02, 220));
 }
 
@@ -654,7 +657,7 @@ void Splash(QPainter& p, int) {
     Screw(p, QPointF(x + 0.2, 175), 1.9, 30 * k);
   }
   // Name and a line about it.
-  Wordmark(p, QPointF(s / 2 - 66, 217), 44, QColor(0x4a, 0x22, 0x0e), QColor(255, 250, 235, 200));
+  Wordmark(p, QPointF(-s / 2, 217), 44, QColor(0x4a, 0x22, 0x0e), QColor(255, 250, 235, 200));
   QFont kana = MakeFont(-12, 700, "ＭＳ Ｐゴシック");
   kana.setLetterSpacing(QFont::AbsoluteSpacing, 3);
   EngravedText(p, QRectF(0, 226, s, 16), Qt::AlignCenter, QStringLiteral("フレトル"), kana,
