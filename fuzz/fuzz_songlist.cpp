@@ -1,5 +1,6 @@
-// The songbook list-file loader, and what the scanner and the selection dialog then do with a
-// loaded list: read every record, insert a song, save, load the saved file again.
+// The songbook list-file loader: one list as the scanner and the selection dialog use it (read
+// every record, insert a song, save, load the saved file again), and the songbook's start-up
+// that loads the list files of its folder.
 //
 // Input: the list file itself. Its last byte also picks the list (title or artist list, one of
 // the 11 rows), because the sort keys depend on it.
@@ -8,6 +9,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "songbook/song_list.h"
+#include "songbook/songbook.h"
 
 using namespace frettle::fuzz;
 using namespace frettle::songbook;
@@ -33,11 +35,33 @@ FRETTLE_FUZZ_TARGET(fuzz_songlist) {
   if (loaded != kLibOk) {
     FRETTLE_FUZZ_CHECK(loaded == kLibListSize || loaded == kLibNoMemory);
     FRETTLE_FUZZ_CHECK(list.Count() == 0);
+  }
+  const int count = list.Count();
+
+  // Start-up: a songbook folder that holds this list file and none of the others.
+  static Songbook book;
+  const std::string folder = scratch / "book";
+  std::filesystem::remove_all(folder, ec);
+  std::filesystem::create_directory(folder, ec);
+  ScratchFolder::Write(folder + "/" + std::string(ListFileName(kind, row)), data, size);
+  const std::uint32_t id = MakeListId(kind, row);
+  FRETTLE_FUZZ_CHECK(book.OpenFolder(folder) == loaded);
+  FRETTLE_FUZZ_CHECK(book.CountRecords(id) == (loaded == kLibOk ? count : 0));
+  SongInfo shown, stored;
+  for (int i = 0; i < book.CountRecords(id); ++i) {
+    FRETTLE_FUZZ_CHECK(book.GetRecord(id, i, shown) == 0 && list.Record(i, stored));
+    FRETTLE_FUZZ_CHECK(shown.title == stored.title && shown.artist == stored.artist &&
+                       shown.path == stored.path && shown.genres == stored.genres &&
+                       shown.flags == stored.flags);
+    if (kind == kByTitle) FRETTLE_FUZZ_CHECK(book.IsRegistered(stored.path));
+  }
+  FRETTLE_FUZZ_CHECK(book.GetRecord(id, book.CountRecords(id), shown) == -1);
+  if (loaded != kLibOk) {
     // A damaged file is never written over: its records were not taken.
     FRETTLE_FUZZ_CHECK(list.Save() != kLibOk);
     return 0;
   }
-  const int count = list.Count();
+
   // The records of a loaded list are exactly the file's: the image written back is the file.
   if (count > 0) FRETTLE_FUZZ_CHECK(list.Image() == std::string_view(reinterpret_cast<const char*>(data), size));
   SongInfo info;
