@@ -24,7 +24,7 @@ int RunChords(const Args& args) {
   bool bad = false;
   const int transpose = parsed.IntValue("transpose", 0, -36, 36, bad);
   if (bad) return 2;
-  const int capo = parsed.IntValue("capo", 0, 0, 11, bad);
+  const int capoGiven = parsed.IntValue("capo", -1, 0, 11, bad);
   if (bad) return 2;
   const std::string form = parsed.Value("form").value_or("low");
   if (form != "low" && form != "high") return UsageError("chords", "option '--form' is low or high");
@@ -32,13 +32,15 @@ int RunChords(const Args& args) {
   if (instrument != "guitar" && instrument != "ukulele") {
     return UsageError("chords", "option '--instrument' is guitar or ukulele");
   }
-  // The capo moves chord names only for the guitar's low chord form.
-  const int capoShift = instrument == "guitar" && form == "low" ? capo : 0;
   const bool json = parsed.Has("json");
 
   CK7WDoc doc;
   const bool loaded = LoadSong(doc, parsed.File(), parsed.Has("progress"));
   const CEditor& song = doc.GetSong();
+  // Like the chord view after a load, the song's own capo unless another is asked for.
+  const int capo = capoGiven >= 0 ? capoGiven : doc.Settings().capo;
+  // The capo moves chord names only for the guitar's low chord form.
+  const int capoShift = instrument == "guitar" && form == "low" ? capo : 0;
 
   // Fingerings as the view chooses them: the song's own while its shapes and instrument are
   // kept, the built-in tables otherwise.
