@@ -1,4 +1,5 @@
-// Song model speed: appending events as the file reader does, and the tick/time conversions.
+// Song model speed: appending events as the file reader does, deleting a song, and the
+// tick/time conversions.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,20 @@ void BM_AppendEvents(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_AppendEvents)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Deleting a song of 1,000,000 events; argument 1: tracks interleaved, 0: one after another.
+void BM_DestroySong(benchmark::State& state) {
+  const bool interleaved = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* song = new CEditor;
+    bench::BuildSong(*song, 1000000, interleaved);
+    state.ResumeTiming();
+    delete song;
+  }
+  state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_DestroySong)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_TimeConversions(benchmark::State& state) {
   CEditor song;

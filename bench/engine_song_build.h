@@ -1,6 +1,8 @@
 #pragma once
 // Builds a song the way the file reader does: 16 MIDI tracks, events appended in time order,
 // mostly notes and controllers, a lyric every 1000 events and an exclusive every 10000.
+// Interleaved, the tracks take turns event by event (their lists cross in memory, as a format-0
+// file gives them); otherwise each track is built whole before the next (a format-1 file).
 
 #include <cstdint>
 
@@ -8,7 +10,7 @@
 
 namespace frettle::bench {
 
-inline void BuildSong(CEditor& song, std::uint32_t events) {
+inline void BuildSong(CEditor& song, std::uint32_t events, bool interleaved = true) {
   CRealBlk* lists[16];
   CBlk* blocks[16];
   for (int t = 0; t < 16; ++t) {
@@ -19,7 +21,14 @@ inline void BuildSong(CEditor& song, std::uint32_t events) {
   }
   static const std::uint8_t lyric[] = {0x82, 0xA0, '/'};
   static const std::uint8_t sysex[] = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
-  for (std::uint32_t i = 0; i < events; ++i) {
+  for (std::uint32_t k = 0; k < events; ++k) {
+    // Event i of the song; the non-interleaved order visits track 0's events first.
+    const std::uint32_t perTrack = (events + 15) / 16;
+    std::uint32_t i = k;
+    if (!interleaved) {
+      i = (k % perTrack) * 16 + k / perTrack;
+      if (i >= events) continue;
+    }
     const std::uint32_t tick = i * 2;
     const int t = static_cast<int>(i % 16);
     CEvnt* e = lists[t]->NewAddTail();

@@ -6,6 +6,20 @@ namespace frettle {
 
 // ---- CRealBlk ---------------------------------------------------------------------------------
 
+CRealBlk::~CRealBlk() { Remove(); }
+
+void CRealBlk::Remove(CRealBlk* const* blocks, std::size_t count) {
+  constexpr std::size_t kGroup = 64;
+  OwnedList<CEvnt>* lists[kGroup];
+  while (count > 0) {
+    const std::size_t n = count < kGroup ? count : kGroup;
+    for (std::size_t i = 0; i < n; ++i) lists[i] = &blocks[i]->list_;
+    CEvnt::DeleteAll(lists, n);
+    blocks += n;
+    count -= n;
+  }
+}
+
 CEvnt* CRealBlk::New() { return new (std::nothrow) CEvnt; }
 
 CEvnt* CRealBlk::NewAddTail() {

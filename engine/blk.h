@@ -19,7 +19,7 @@ class CRealBlk : public ListHook<CRealBlk> {
   CRealBlk() = default;
   CRealBlk(const CRealBlk&) = delete;
   CRealBlk& operator=(const CRealBlk&) = delete;
-  virtual ~CRealBlk() = default;
+  virtual ~CRealBlk();
 
   // An empty event, not in the list (the caller inserts or deletes it); nullptr without memory.
   static CEvnt* New();
@@ -76,7 +76,9 @@ class CRealBlk : public ListHook<CRealBlk> {
   static bool GetEvnt(EvntPos pos, _EDT_EVNT& e);
 
   // Deletes all events.
-  void Remove() { list_.RemoveAll(); }
+  void Remove() { CEvnt::DeleteAll(list_); }
+  // Deletes all events of `count` lists (a song's teardown).
+  static void Remove(CRealBlk* const* blocks, std::size_t count);
 
   // Moves every event by `delta` ticks (negative: earlier; times never go below 0). Used to
   // keep song times when a block's top moves.

@@ -50,6 +50,21 @@ void CEditor::ClearSong() {
   hint_ = EditorHint{};
 }
 
+void CEditor::RemoveRealBlk() {
+  constexpr std::size_t kGroup = 64;
+  CRealBlk* group[kGroup];
+  std::size_t n = 0;
+  for (CRealBlk* rb = real_.GetHead(); rb; rb = OwnedList<CRealBlk>::Next(rb)) {
+    group[n++] = rb;
+    if (n == kGroup) {
+      CRealBlk::Remove(group, n);
+      n = 0;
+    }
+  }
+  CRealBlk::Remove(group, n);
+  real_.RemoveAll();
+}
+
 void CEditor::RemoveTrk() {
   trks_.RemoveAll();
   table_.fill(nullptr);

@@ -93,7 +93,7 @@ class CEditor {
   void RemoveMeasInfo() { meas_.RemoveAll(); }
   void RemoveTimeInfo() { time_.RemoveAll(); }
   void RemoveTrk();
-  void RemoveRealBlk() { real_.RemoveAll(); }
+  void RemoveRealBlk();
 
   // ---- Tracks ----
   TrkPos GetHeadTrkPos() const { return trks_.GetHeadPos(); }

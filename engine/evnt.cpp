@@ -14,16 +14,109 @@ namespace frettle {
 
 // ---- Event pool ----------------------------------------------------------------------------
 //
-// Fixed-size slots in chunks of kSlots events, each with a bitmap of free slots. A chunk hands
-// out its lowest free slot, so a song built after another was deleted still fills memory in
-// address order (a free list would chain cache misses through scattered slots). A chunk that
-// becomes empty is given back, except the one in use.
+// Fixed-size slots in chunks of kSlots events, each with a bitmap of free slots. Slots are handed
+// out lowest first, so a song built after another was deleted still fills memory in address
+// order (a free list would chain cache misses through scattered slots). A chunk that becomes
+// empty is given back, except the one that new slots come from.
+//
+// Each thread claims a whole bitmap word (up to 64 free slots) at a time under the lock and then
+// hands those slots out without it; frees take the lock, a whole event list at once when a list
+// is deleted. Claimed slots count as in use in their chunk until handed out or, when the thread
+// ends, returned.
 
 namespace {
+
+struct Chunk;
+
+// One thread's claimed slots. Trivially destructible so that it stays usable while the thread's
+// other thread-local objects are destroyed; `bits` is read by other threads for the statistics.
+struct Claim {
+  unsigned char* base = nullptr;     // slot of bit 0
+  std::atomic<std::uint64_t> bits{0};  // claimed slots not yet handed out
+  Chunk* chunk = nullptr;
+  Claim* prev = nullptr;  // registry links, under the pool lock
+  Claim* next = nullptr;
+  bool registered = false;
+  bool closed = false;  // the thread is ending: no more claims
+};
+
+thread_local Claim t_claim;
+
+class EvntPool;
+EvntPool& Pool();
+
+// Returns the thread's claim when the thread ends.
+struct ClaimCloser {
+  ~ClaimCloser();
+};
+thread_local ClaimCloser t_claim_closer;
+
+constexpr std::size_t kSlot = sizeof(CEvnt);
+constexpr std::uint32_t kSlots = 16384;
+constexpr std::uint32_t kWords = kSlots / 64;
+
+struct Chunk {
+  unsigned char* slots;
+  std::uint32_t live;        // slots not free in the bitmap (in use or claimed)
+  std::uint32_t searchWord;  // no free slot below this word
+  bool inPartial;
+  std::uint64_t freeBits[kWords];  // 1 = free
+};
 
 class EvntPool {
  public:
   void* Allocate() noexcept {
+    Claim& claim = t_claim;
+    const std::uint64_t b = claim.bits.load(std::memory_order_relaxed);
+    if (b != 0) [[likely]] {
+      claim.bits.store(b & (b - 1), std::memory_order_relaxed);
+      return claim.base + static_cast<std::size_t>(std::countr_zero(b)) * kSlot;
+    }
+    return AllocateSlow(claim);
+  }
+
+  void Free(void* p) noexcept {
+    if (!p) return;
+    std::lock_guard lock(mutex_);
+    FreeLocked(static_cast<unsigned char*>(p));
+  }
+
+  void FreeBatch(void* const* p, std::size_t n) noexcept {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < n; ++i) FreeLocked(static_cast<unsigned char*>(p[i]));
+  }
+
+  // The thread ends: its unused slots go back to their chunk.
+  void Close(Claim& claim) noexcept {
+    std::lock_guard lock(mutex_);
+    claim.closed = true;
+    if (claim.registered) {
+      (claim.prev ? claim.prev->next : claims_) = claim.next;
+      if (claim.next) claim.next->prev = claim.prev;
+      claim.registered = false;
+    }
+    const std::uint64_t bits = claim.bits.exchange(0, std::memory_order_relaxed);
+    if (bits == 0) return;
+    Chunk* c = claim.chunk;
+    const auto w = static_cast<std::uint32_t>(static_cast<std::size_t>(claim.base - c->slots) / kSlot / 64);
+    c->freeBits[w] |= bits;
+    if (w < c->searchWord) c->searchWord = w;
+    const auto n = static_cast<std::uint32_t>(std::popcount(bits));
+    c->live -= n;
+    held_ -= n;
+    AfterFree(c);
+  }
+
+  EvntPoolStats Stats() {
+    std::lock_guard lock(mutex_);
+    std::size_t claimed = 0;
+    for (const Claim* c = claims_; c; c = c->next)
+      claimed += static_cast<std::size_t>(std::popcount(c->bits.load(std::memory_order_relaxed)));
+    return {held_ - claimed, chunks_.size() * (kSlots * kSlot + sizeof(Chunk)), claimed};
+  }
+
+ private:
+  void* AllocateSlow(Claim& claim) noexcept {
     std::lock_guard lock(mutex_);
     if (!current_ || current_->live == kSlots) {
       current_ = nullptr;
@@ -41,31 +134,61 @@ class EvntPool {
     Chunk* c = current_;
     std::uint32_t w = c->searchWord;
     while (c->freeBits[w] == 0) ++w;
-    const int bit = std::countr_zero(c->freeBits[w]);
-    c->freeBits[w] &= c->freeBits[w] - 1;
     c->searchWord = w;
-    ++c->live;
-    ++live_;
-    return c->slots + (std::size_t{w} * 64 + bit) * kSlot;
+    std::uint64_t bits = c->freeBits[w];
+    if (claim.closed) bits &= ~bits + 1;  // the lowest slot only
+    c->freeBits[w] &= ~bits;
+    const auto n = static_cast<std::uint32_t>(std::popcount(bits));
+    c->live += n;
+    held_ += n;
+    unsigned char* base = c->slots + std::size_t{w} * 64 * kSlot;
+    void* p = base + static_cast<std::size_t>(std::countr_zero(bits)) * kSlot;
+    if (!claim.closed) {
+      if (!claim.registered) Register(claim);
+      claim.chunk = c;
+      claim.base = base;
+      claim.bits.store(bits & (bits - 1), std::memory_order_relaxed);
+    }
+    return p;
   }
 
-  void Free(void* p) noexcept {
-    if (!p) return;
-    std::lock_guard lock(mutex_);
-    auto* bytes = static_cast<unsigned char*>(p);
+  void Register(Claim& claim) noexcept {
+    (void)&t_claim_closer;  // constructs it, so that it runs when the thread ends
+    claim.prev = nullptr;
+    claim.next = claims_;
+    if (claims_) claims_->prev = &claim;
+    claims_ = &claim;
+    claim.registered = true;
+  }
+
+  // The chunk holding `bytes`. A small cache by address keeps it cheap when a song's lists,
+  // each in chunks of its own, are deleted side by side.
+  Chunk* ChunkOf(const unsigned char* bytes) noexcept {
+    Chunk*& cached = lookup_[(reinterpret_cast<std::uintptr_t>(bytes) >> 16) % kLookup];
+    Chunk* c = cached;
+    if (c && bytes >= c->slots && bytes < c->slots + kSlots * kSlot) return c;
     auto it = std::upper_bound(chunks_.begin(), chunks_.end(), bytes,
-                               [](const unsigned char* b, const Chunk* c) { return b < c->slots; });
+                               [](const unsigned char* b, const Chunk* k) { return b < k->slots; });
     assert(it != chunks_.begin() && "not an event slot");
-    Chunk* c = *(it - 1);
+    return cached = *(it - 1);
+  }
+
+  void FreeLocked(unsigned char* bytes) noexcept {
+    Chunk* c = ChunkOf(bytes);
     const std::size_t index = static_cast<std::size_t>(bytes - c->slots) / kSlot;
-    const std::uint32_t w = static_cast<std::uint32_t>(index / 64);
+    const auto w = static_cast<std::uint32_t>(index / 64);
     c->freeBits[w] |= std::uint64_t{1} << (index % 64);
     if (w < c->searchWord) c->searchWord = w;
     --c->live;
-    --live_;
+    --held_;
+    AfterFree(c);
+  }
+
+  // A chunk with a new free slot: given back when empty, else listed for reuse.
+  void AfterFree(Chunk* c) noexcept {
     if (c == current_) return;
     if (c->live == 0) {
-      ReleaseChunk(c, it - 1);
+      ReleaseChunk(c);
       return;
     }
     if (!c->inPartial) {
@@ -77,24 +200,6 @@ class EvntPool {
       }
     }
   }
-
-  EvntPoolStats Stats() {
-    std::lock_guard lock(mutex_);
-    return {live_, chunks_.size() * (kSlots * kSlot + sizeof(Chunk))};
-  }
-
- private:
-  static constexpr std::size_t kSlot = sizeof(CEvnt);
-  static constexpr std::uint32_t kSlots = 16384;
-  static constexpr std::uint32_t kWords = kSlots / 64;
-
-  struct Chunk {
-    unsigned char* slots;
-    std::uint32_t live;
-    std::uint32_t searchWord;  // no free slot below this word
-    bool inPartial;
-    std::uint64_t freeBits[kWords];  // 1 = free
-  };
 
   Chunk* NewChunk() noexcept {
     auto* c = static_cast<Chunk*>(std::malloc(sizeof(Chunk)));
@@ -120,9 +225,12 @@ class EvntPool {
     return c;
   }
 
-  void ReleaseChunk(Chunk* c, std::vector<Chunk*>::iterator at) noexcept {
-    chunks_.erase(at);
+  void ReleaseChunk(Chunk* c) noexcept {
+    chunks_.erase(std::lower_bound(chunks_.begin(), chunks_.end(), c,
+                                   [](const Chunk* a, const Chunk* b) { return a->slots < b->slots; }));
     if (c->inPartial) partial_.erase(std::find(partial_.begin(), partial_.end(), c));
+    for (Chunk*& cached : lookup_)
+      if (cached == c) cached = nullptr;
     std::free(c->slots);
     std::free(c);
   }
@@ -130,8 +238,11 @@ class EvntPool {
   std::mutex mutex_;
   std::vector<Chunk*> chunks_;   // sorted by slot address
   std::vector<Chunk*> partial_;  // chunks with free slots, other than current_
-  Chunk* current_ = nullptr;
-  std::size_t live_ = 0;
+  Chunk* current_ = nullptr;     // where claims are made
+  static constexpr std::size_t kLookup = 64;
+  Chunk* lookup_[kLookup] = {};  // recently freed-into chunks, by address bits 16-21
+  Claim* claims_ = nullptr;      // registered claims of live threads
+  std::size_t held_ = 0;         // slots in use or claimed
 };
 
 static_assert(sizeof(CEvnt) >= sizeof(void*) && sizeof(CEvnt) % alignof(CEvnt) == 0);
@@ -142,6 +253,8 @@ EvntPool& Pool() {
   static EvntPool* pool = new EvntPool;
   return *pool;
 }
+
+ClaimCloser::~ClaimCloser() { Pool().Close(t_claim); }
 
 const std::string kEmpty;
 
@@ -170,6 +283,46 @@ void* CEvnt::operator new([[maybe_unused]] std::size_t size, const std::nothrow_
 
 void CEvnt::operator delete(void* p) noexcept { Pool().Free(p); }
 void CEvnt::operator delete(void* p, const std::nothrow_t&) noexcept { Pool().Free(p); }
+
+void CEvnt::DeleteAll(OwnedList<CEvnt>& list) noexcept {
+  OwnedList<CEvnt>* one = &list;
+  DeleteAll(&one, 1);
+}
+
+// The lists are walked side by side: each step starts one load per list, so the cache misses
+// of following the links overlap instead of queuing behind one another.
+void CEvnt::DeleteAll(OwnedList<CEvnt>* const* lists, std::size_t count) noexcept {
+  constexpr std::size_t kWays = 16;
+  constexpr std::size_t kBatch = 256;
+  void* batch[kBatch];
+  std::size_t n = 0;
+  for (std::size_t first = 0; first < count; first += kWays) {
+    CEvnt* at[kWays];
+    std::size_t ways = 0;
+    for (std::size_t i = first; i < count && i < first + kWays; ++i)
+      if (CEvnt* head = lists[i]->Detach()) at[ways++] = head;
+    while (ways > 0) {
+      for (std::size_t w = 0; w < ways;) {
+        CEvnt* e = at[w];
+        // A list read from a file mostly lies in ascending slots: fetch ahead on that guess.
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(e) + 8 * sizeof(CEvnt)));
+        CEvnt* next = OwnedList<CEvnt>::Next(e);
+        e->~CEvnt();
+        batch[n++] = e;
+        if (n == kBatch) {
+          Pool().FreeBatch(batch, n);
+          n = 0;
+        }
+        if (next) {
+          at[w++] = next;
+        } else {
+          at[w] = at[--ways];
+        }
+      }
+    }
+  }
+  if (n) Pool().FreeBatch(batch, n);
+}
 
 // ---- Payload ---------------------------------------------------------------------------------
 

@@ -7,7 +7,8 @@
 // Memory: an event is 40 bytes (two links, time, gate, six status/data bytes and one pointer).
 // Exclusive, meta and data-block bytes, and the rare wave/MCI texts, live in one owned
 // variable-size block behind that pointer; a channel event owns nothing else. Events come from
-// a process-wide pool (class operator new), so appending one costs no general heap allocation.
+// a process-wide pool (class operator new), so appending one costs no general heap allocation
+// and, most of the time, no lock.
 
 #include <cstdint>
 #include <new>
@@ -49,6 +50,7 @@ struct _EDT_SMF {
 struct EvntPoolStats {
   std::size_t live = 0;           // events allocated and not yet deleted
   std::size_t reservedBytes = 0;  // bytes of all pool chunks
+  std::size_t claimed = 0;        // free slots set aside for running threads (at most 64 each)
 };
 EvntPoolStats GetEvntPoolStats();
 
@@ -69,13 +71,19 @@ class CEvnt final : public ListHook<CEvnt> {
   CEvnt() = default;
   CEvnt(const CEvnt& other);             // deep copy of payload and texts, outside any list
   CEvnt& operator=(const CEvnt& other);  // throws std::bad_alloc only if the copy cannot be had
-  ~CEvnt() { Release(); }
+  ~CEvnt() {
+    if (extra_) Release();
+  }
 
   // Events come from a process-wide pool.
   static void* operator new(std::size_t size);
   static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
   static void operator delete(void* p) noexcept;
   static void operator delete(void* p, const std::nothrow_t&) noexcept;
+  // Deletes every event of `list` and empties it; cheaper than deleting them one by one.
+  static void DeleteAll(OwnedList<CEvnt>& list) noexcept;
+  // The same for `count` lists at once (faster than one after the other).
+  static void DeleteAll(OwnedList<CEvnt>* const* lists, std::size_t count) noexcept;
 
   std::uint8_t GetStatus() const { return status_; }
   std::uint8_t GetPost1() const { return post_[0]; }

@@ -146,6 +146,14 @@ class OwnedList {
   }
   // Unlinks and deletes the element at `pos`.
   void Del(Pos pos) { delete RemoveAt(pos); }
+  // Empties the list without deleting anything and returns the former head; the elements stay
+  // chained through Next, for a caller that deletes them in bulk (and never inserts them again).
+  T* Detach() {
+    T* head = head_;
+    head_ = tail_ = nullptr;
+    count_ = 0;
+    return head;
+  }
   // Deletes every element.
   void RemoveAll() {
     T* e = head_;
