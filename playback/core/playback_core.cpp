@@ -167,10 +167,7 @@ std::vector<QueueEntry> PlaybackCore::PeekQueue() const {
 
 void PlaybackCore::setCoreQueplying(int on) {
   if (on) {
-    if (queplying_.load() == 0) {
-      queue_start_ns_.store(clock_.Now(), std::memory_order_relaxed);
-      queplying_.store(1, std::memory_order_release);
-    }
+    queplying_.store(1, std::memory_order_release);
   } else {
     queplying_.store(0, std::memory_order_release);
   }
@@ -532,7 +529,9 @@ Nanos PlaybackCore::Service(Nanos now) {
   Nanos next = kNoDeadline;
   const bool playing = queplying_.load(std::memory_order_acquire) != 0;
   if (playing && !was_playing_) {
-    const Nanos start = std::min(queue_start_ns_.load(std::memory_order_relaxed), now);
+    // The queue starts when the real-time side sees the request, so the first entries are not
+    // late by the time it slept before noticing.
+    const Nanos start = now;
     seen_tempo_generation_ = tempo_generation_.load(std::memory_order_acquire);
     Rebase(start, inner_tick_, tempo_us_.load(), relative_.load());
     if (origin_pending_.exchange(false) || origin_ns_.load(std::memory_order_relaxed) == kNoOrigin) {

@@ -259,7 +259,6 @@ class PlaybackCore final : private ManualClockClient {
   std::atomic<std::uint32_t> requests_{0};
   std::atomic<std::uint32_t> pending_inner_{0};
   std::atomic<int> queplying_{0};
-  std::atomic<Nanos> queue_start_ns_{0};  // when setCoreQueplying(1) was called
   std::atomic<bool> origin_pending_{true};
   std::atomic<Nanos> origin_ns_{kNoOrigin};
   std::atomic<std::uint32_t> inner_time_{0};

@@ -285,6 +285,43 @@ TEST_F(SeqTest, ChaseOrdersEventsOfAllTracksByTickThenTrack) {
   EXPECT_EQ(Messages(), (std::vector<Bytes>{{0xB0, 10, 30}, {0xB0, 11, 6}}));
 }
 
+TEST_F(SeqTest, ChaseWaitsAfterSystemOnAndAfterEvery4096ExclusiveBytes) {
+  CBlk* blk = b_.Block(1);
+  b_.Sysex(blk, 10, {0x7E, 0x7F, 0x09, 0x01, 0xF7});  // GM System On
+  Attach();
+  Nanos before = clock_.Now();
+  seqLocate(100, true, false);
+  EXPECT_EQ(clock_.Now() - before, 50 * kMs);
+
+  SongBuilder big;
+  CBlk* b = big.Block(1);
+  std::vector<std::uint8_t> bulk(3000, 0x10);
+  bulk.back() = 0xF7;
+  big.Sysex(b, 10, bulk);
+  big.Sysex(b, 20, bulk);  // the bytes sent reach 4096 here: a 100 ms rest
+  seqSetSong(&big.song());
+  before = clock_.Now();
+  seqLocate(100, true, false);
+  EXPECT_EQ(clock_.Now() - before, 100 * kMs);
+  EXPECT_EQ(Messages(0xF0, 0xF0).size(), 3u);  // the System On and the two bulk messages
+}
+
+TEST_F(SeqTest, BlockAddedWhilePlayingIsPickedUpAtItsTick) {
+  CBlk* one = b_.Block(1);
+  b_.Note(one, 0, 60, 10);
+  Attach();
+  Play();
+  seqRunFor(100 * kMs);  // about 96 ticks played, 480 more fed ahead
+  CBlk* added = b_.Block(3, 960, 2000);
+  b_.Note(added, 1000, 72, 10);
+  seqBlockChanged(3, added);
+  seqRunFor(1500 * kMs);
+  std::vector<long> at;
+  for (const Sent& s : out().log)
+    if (s.bytes == Bytes{0x92, 72, 100}) at.push_back(Tick(s));
+  EXPECT_EQ(at, (std::vector<long>{1001}));
+}
+
 TEST_F(SeqTest, ChasedChordRootMessageIsTransposedAndSpeltWithSharps) {
   CBlk* blk = b_.Block(1);
   b_.Sysex(blk, 100, {0x43, 0x7E, 0x02, 0x31, 0x00, 0x35, 0x00, 0xF7});
