@@ -328,17 +328,43 @@ CEvnt* CEditor::NewAddTail(int trk, std::uint32_t blk) {
   return b ? b->NewAddTail() : nullptr;
 }
 
+namespace {
+
+// One event read at the cursor for a block starting at `top` (cur.Tick >= top); the cursor
+// advances only when the event was made.
+CEvnt* ReadForBlock(_EDT_SMF& cur, std::uint32_t top) {
+  CEvnt* e = CRealBlk::New();
+  if (!e) return nullptr;
+  _EDT_SMF local = cur;
+  local.Tick = cur.Tick - top;
+  if (!e->Set(local)) {
+    delete e;
+    return nullptr;
+  }
+  if ((e->GetStatus() >> 4) == 0x9) e->SetGateTime(cur.Tick);
+  cur.Offset = local.Offset;
+  return e;
+}
+
+}  // namespace
+
 int CEditor::NewAddTailEvnt(int trk, std::uint32_t blk, _EDT_SMF& cur) {
   CBlk* b = GetBlk(trk, blk);
-  if (!b) return 0;
+  if (!b || !b->GetRealBlk() || cur.Tick < b->GetTimeTop()) return 0;
+  CEvnt* e = ReadForBlock(cur, b->GetTimeTop());
+  if (!e) return 0;
+  b->GetRealBlk()->AddTail(e);
   b->SetTimeEnd(cur.Tick);
-  return b->NewAddTail(cur) ? 1 : 0;
+  return 1;
 }
 
 int CEditor::NewSortEvnt(int trk, std::uint32_t blk, _EDT_SMF& cur) {
   CBlk* b = GetBlk(trk, blk);
-  if (!b || !b->NewSort(cur)) return 0;
-  b->SetTimeEndCmp(b->GetTimeTop() + cur.Tick);
+  if (!b || !b->GetRealBlk() || cur.Tick < b->GetTimeTop()) return 0;
+  CEvnt* e = ReadForBlock(cur, b->GetTimeTop());
+  if (!e) return 0;
+  b->GetRealBlk()->Add(e->GetTime(), e);
+  b->SetTimeEndCmp(cur.Tick);
   return 1;
 }
 

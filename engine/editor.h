@@ -187,7 +187,10 @@ class CEditor {
   // Appends an empty event to block `blk` of track `trk`; nullptr on failure.
   CEvnt* NewAddTail(int trk, std::uint32_t blk);
   // Read one event at the cursor into block `blk` of track `trk`: append it (the block's end is
-  // first set to the cursor's tick) / insert it in order.
+  // set to the cursor's tick) / insert it in order (the block grows to the tick). The cursor's
+  // tick is a song tick: the event's Time is relative to the block's top, and a tick before the
+  // top is refused with the cursor and the block unchanged. A note-on's GateTime is the cursor's
+  // tick, for the caller to turn into a duration.
   int NewAddTailEvnt(int trk, std::uint32_t blk, _EDT_SMF& cur);
   int NewSortEvnt(int trk, std::uint32_t blk, _EDT_SMF& cur);
   // Ordered insertion into the master block.
@@ -306,6 +309,18 @@ class CEditor {
   void GetHintBlkMove(TrkPos& trk, BlkPos& blk, TrkPos& oldTrk, BlkPos& oldBlk) const;
   void GetHintCh(std::uint8_t& port, std::uint8_t& ch) const { port = hint_.port, ch = hint_.ch; }
   void GetHintTrkArrange(TrkPos& trk, TrkPos& after) const { trk = hint_.trk, after = hint_.trk2; }
+  // The moved event and its previous song tick.
+  void GetHintLocationChng(TrkPos& trk, BlkPos& blk, EvntPos& evnt, std::uint32_t& oldTime) const {
+    trk = hint_.trk, blk = hint_.blk, evnt = hint_.evnt, oldTime = hint_.time;
+  }
+  // The divided block (now its first part) and the new second part.
+  void GetHintBlkDiv(TrkPos& trk, BlkPos& blk, BlkPos& newBlk) const {
+    trk = hint_.trk, blk = hint_.blk, newBlk = hint_.blk2;
+  }
+  // The merged block and the block merged into it (gone from its track).
+  void GetHintBlkMerge(TrkPos& trk, BlkPos& blk, TrkPos& mergedTrk, BlkPos& mergedBlk) const {
+    trk = hint_.trk, blk = hint_.blk, mergedTrk = hint_.trk2, mergedBlk = hint_.blk2;
+  }
 
   // ---- Progress (forwarded to the owner) ----
   void SetPrgDlg();

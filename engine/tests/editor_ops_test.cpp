@@ -260,6 +260,44 @@ TEST_F(OpsTest, BlockHintsReachTheSequencer) {
   EXPECT_EQ(seq.changedBlocks, (Changed{{7, g.Element()}}));
 }
 
+TEST_F(OpsTest, HintsAreReadBack) {
+  BlkPos a = song.NewBlk(2, 0);
+  BlkPos b = song.NewBlk(2, 1920);
+  CRealBlk* rb = a.Element()->GetRealBlk();
+  CEvnt* e = AddNote(rb, 960, 60, 10);
+  const TrkPos two = song.GetTrkPos(2);
+  const TrkPos three = song.GetTrkPos(3);
+  TrkPos trk, trk2;
+  BlkPos blk, blk2;
+  EvntPos evnt;
+  std::uint32_t time = 0;
+
+  song.HintLocationChng(two, a, rb->Find(e), 480);
+  EXPECT_EQ(song.GetHint().kind, HintKind::kLocationChng);
+  song.GetHintLocationChng(trk, blk, evnt, time);
+  EXPECT_EQ(trk, two);
+  EXPECT_EQ(blk, a);
+  EXPECT_EQ(evnt.Element(), e);
+  EXPECT_EQ(time, 480u);
+
+  song.HintBlkDiv(two, a, b);
+  EXPECT_EQ(song.GetHint().kind, HintKind::kBlkDiv);
+  song.GetHintBlkDiv(trk, blk, blk2);
+  EXPECT_EQ(trk, two);
+  EXPECT_EQ(blk, a);
+  EXPECT_EQ(blk2, b);
+
+  song.HintBlkMerge(two, a, three, b);
+  EXPECT_EQ(song.GetHint().kind, HintKind::kBlkMerge);
+  song.GetHintBlkMerge(trk, blk, trk2, blk2);
+  EXPECT_EQ(trk, two);
+  EXPECT_EQ(blk, a);
+  EXPECT_EQ(trk2, three);
+  EXPECT_EQ(blk2, b);
+  song.GetHint(trk, blk, evnt);
+  EXPECT_FALSE(evnt);  // each hint clears the slots it does not use
+}
+
 // ---- Ghost blocks ----
 
 class GhostTest : public OpsTest {

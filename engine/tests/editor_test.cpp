@@ -167,6 +167,40 @@ TEST_F(MapTest, TempoMapKeepsTheMicrosecondRemainder) {
   }
 }
 
+// The cursor's tick is a song tick; events keep times relative to their block's top.
+TEST_F(SongTest, CursorAppendsIntoALaterBlock) {
+  ASSERT_TRUE(song.NewBlk(1, 1920));
+  const std::uint8_t image[] = {0x3C, 0x64, 0x40, 0x7F, 0x07};  // note-on, CC 40 7F, program 7
+  _EDT_SMF cur;
+  cur.Image = image;
+  cur.Size = sizeof image;
+  cur.Status = 0x90;
+  cur.Tick = 2400;
+  ASSERT_TRUE(song.NewAddTailEvnt(1, 0, cur));
+  CBlk* b = song.GetBlk(1, 0);
+  const CRealBlk* rb = b->GetRealBlk();
+  EXPECT_EQ(rb->GetTailEvnt()->GetTime(), 480u);
+  EXPECT_EQ(rb->GetTailEvnt()->GetGateTime(), 2400u);  // the cursor's tick, for the caller
+  EXPECT_EQ(b->GetTimeEnd(), 2400u);
+  EXPECT_EQ(song.GetEvntTimePos(song.GetTrkPos(1), song.GetBlkPos(1, 0), 2400).Element(), rb->GetTailEvnt());
+
+  cur.Status = 0xB0;
+  cur.Tick = 1000;  // before the block: refused, nothing read
+  EXPECT_FALSE(song.NewSortEvnt(1, 0, cur));
+  EXPECT_FALSE(song.NewAddTailEvnt(1, 0, cur));
+  EXPECT_EQ(cur.Offset, 2u);
+  EXPECT_EQ(rb->GetNum(), 1u);
+  cur.Tick = 2000;
+  ASSERT_TRUE(song.NewSortEvnt(1, 0, cur));
+  EXPECT_EQ(rb->GetHeadEvnt()->GetTime(), 80u);  // before the note
+  EXPECT_EQ(b->GetTimeEnd(), 2400u);
+  cur.Status = 0xC0;
+  cur.Tick = 3000;
+  ASSERT_TRUE(song.NewSortEvnt(1, 0, cur));
+  EXPECT_EQ(rb->GetTailEvnt()->GetTime(), 1080u);
+  EXPECT_EQ(b->GetTimeEnd(), 3000u);  // grown to the tick
+}
+
 // Results beyond 32 bits stop at 0xFFFFFFFF (the file reader accepts any tick up to it).
 TEST_F(SongTest, TimeConversionsSaturate) {
   struct Case {
