@@ -487,7 +487,18 @@ int CEditor::InitMeasInfo() {
     meas_.AddTail(next);
     if (!next->SetTs(t, data)) return 0;
   }
+  // A file can make a million measures; bar alignment and the views look them up often.
+  try {
+    meas_index_.reserve(meas_.GetCount());
+    for (const CMeasInfo* m = meas_.GetHead(); m; m = OwnedList<CMeasInfo>::Next(m)) meas_index_.push_back(m);
+  } catch (const std::bad_alloc&) {
+    meas_index_.clear();  // lookups walk the list instead
+  }
   return 1;
+}
+
+const CMeasInfo* CEditor::MeasAt(std::uint32_t i) const {
+  return meas_index_.size() == meas_.GetCount() ? meas_index_[i] : meas_.FindIndex(i).Element();
 }
 
 int CEditor::InitTimeInfo() {
@@ -535,21 +546,29 @@ int CEditor::GetNextMeasInfo(MeasInfoPos& pos, _EDT_MEASINFO& m) const {
 int CEditor::GetMeasInfo(std::uint32_t k, _EDT_MEASINFO& m) const {
   const std::uint32_t n = meas_.GetCount();
   if (n == 0) return 0;
-  const CMeasInfo* info = k >= 1 && k <= n ? meas_.FindIndex(k - 1).Element() : meas_.GetTail();
+  const CMeasInfo* info = k >= 1 && k <= n ? MeasAt(k - 1) : meas_.GetTail();
   info->Get(m);
   return 1;
 }
 
 void CEditor::TimeToMeas(std::uint32_t t, _EDT_MEAS& m) const {
+  auto inside = [&](const CMeasInfo* info, std::uint32_t number) {
+    if (info->time > t || t - info->time >= info->measClock) return false;
+    m.meas = number;
+    m.beat = (t - info->time) / info->beatClock + 1;
+    m.clock = (t - info->time) % info->beatClock;
+    return true;
+  };
   std::uint32_t n = 0;
-  for (const CMeasInfo* info = meas_.GetHead(); info; info = OwnedList<CMeasInfo>::Next(info)) {
-    ++n;
-    if (info->time <= t && t - info->time < info->measClock) {
-      m.meas = n;
-      m.beat = (t - info->time) / info->beatClock + 1;
-      m.clock = (t - info->time) % info->beatClock;
-      return;
-    }
+  if (meas_index_.size() == meas_.GetCount()) {
+    // Measures follow one another in time: only the last one starting at or before t can hold it.
+    auto it = std::upper_bound(meas_index_.begin(), meas_index_.end(), t,
+                               [](std::uint32_t tick, const CMeasInfo* info) { return tick < info->time; });
+    if (it != meas_index_.begin() && inside(*(it - 1), static_cast<std::uint32_t>(it - meas_index_.begin()))) return;
+    n = meas_.GetCount();
+  } else {
+    for (const CMeasInfo* info = meas_.GetHead(); info; info = OwnedList<CMeasInfo>::Next(info))
+      if (inside(info, ++n)) return;
   }
   const CMeasInfo* last = meas_.GetTail();
   if (!last) {
@@ -571,7 +590,7 @@ std::uint32_t CEditor::MeasToTime(const _EDT_MEAS& m) const {
     const CMeasInfo* last = meas_.GetTail();
     return last->time + (m.meas - n + 1) * last->measClock + m.beat * last->beatClock + m.clock;
   }
-  const CMeasInfo* info = meas_.FindIndex(m.meas).Element();
+  const CMeasInfo* info = MeasAt(m.meas);
   return info->time + m.beat * info->beatClock + m.clock;
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/blk.h"
 #include "engine/evnt.h"
@@ -90,7 +91,10 @@ class CEditor {
   // builds the maps, aligns format-1 blocks to bars and packs exclusive continuations.
   int Load(const _EDT_FILE& file);
   int Load(const _EDT_FILE& file, SongFileReader& reader);
-  void RemoveMeasInfo() { meas_.RemoveAll(); }
+  void RemoveMeasInfo() {
+    meas_index_.clear();
+    meas_.RemoveAll();
+  }
   void RemoveTimeInfo() { time_.RemoveAll(); }
   void RemoveTrk();
   void RemoveRealBlk();
@@ -338,10 +342,14 @@ class CEditor {
   void SwitchTrk(int index, bool on);
   // Tells the sequencer that a block of `trk` changed (nothing when the track is not in the table).
   void SeqBlockChanged(TrkPos trk, BlkPos blk) const;
+  // The i-th measure information (from 0, i < count).
+  const CMeasInfo* MeasAt(std::uint32_t i) const;
   bool ApplyChFlag(std::uint8_t port, std::uint8_t ch, bool solo, bool value, bool othersToo);
 
   EditorHint hint_;
   OwnedList<CMeasInfo> meas_;
+  // The measure list in order, for lookups by tick or number (empty when it could not be had).
+  std::vector<const CMeasInfo*> meas_index_;
   OwnedList<CTimeInfo> time_;
   OwnedList<CTrk> trks_;
   std::array<CTrk*, kTrkMax> table_{};
