@@ -1,8 +1,10 @@
 // The song information reader over a .MID file and, optionally, its .VIH side file.
 //
 // Input: byte 0 chooses the case (bit 0: a side file exists, bit 1: it lies in a subfolder of
-// the side-file folder, bit 2: the .MID file itself is missing); with a side file, bytes 1-2
-// (little-endian) give its length, and its bytes follow; the rest is the .MID file.
+// the side-file folder, bit 2: the .MID file itself is missing, bit 3: the song's file name
+// comes from the input, bit 4: the extension is written ".mid"); with bit 3, the next byte n
+// (up to 40) and n bytes of name follow; with a side file, two bytes (little-endian) give its
+// length, and its bytes follow; the rest is the .MID file.
 // Both forms read the same input: the brief form must agree with the full form on every field
 // it has, and the result must agree with the error code.
 
@@ -23,12 +25,14 @@ struct Scene {
   std::string songs = scratch / "songs";
   std::string vih = scratch / "vih";
   std::string vih_sub = scratch / "vih/sub";
-  std::string song = songs + "/SONG.MID";
   SideFileIndex index;
-  Scene() {
+  Scene() { index.SetFolder(vih); }
+  // Empty folders for the next input.
+  void Clear() {
+    std::error_code ec;
+    for (const std::string* folder : {&songs, &vih}) std::filesystem::remove_all(*folder, ec);
     std::filesystem::create_directories(songs);
     std::filesystem::create_directories(vih_sub);
-    index.SetFolder(vih);
   }
 };
 
@@ -54,20 +58,27 @@ FRETTLE_FUZZ_TARGET(fuzz_songinfo) {
   if (size == 0) return 0;
   const std::uint8_t mode = data[0];
   std::size_t at = 1;
+  std::string stem = "SONG";
+  if (mode & 8) {
+    if (size < at + 1) return 0;
+    const std::size_t n = std::min<std::size_t>({data[at], 40, size - at - 1});
+    stem.assign(reinterpret_cast<const char*>(data + at + 1), n);
+    at += 1 + n;
+    // A file name holds neither a slash nor a zero byte.
+    std::replace(stem.begin(), stem.end(), '/', '_');
+    std::replace(stem.begin(), stem.end(), '\0', '_');
+  }
   std::size_t side_size = 0;
   const bool side = mode & 1;
   if (side) {
-    if (size < 3) return 0;
-    side_size = std::min<std::size_t>(data[1] | data[2] << 8, size - 3);
-    at = 3;
+    if (size < at + 2) return 0;
+    side_size = std::min<std::size_t>(data[at] | data[at + 1] << 8, size - at - 2);
+    at += 2;
   }
-  const std::string side_path = ((mode & 2) ? scene.vih_sub : scene.vih) + "/SONG.VIH";
-  std::error_code ec;
-  std::filesystem::remove(scene.vih + "/SONG.VIH", ec);
-  std::filesystem::remove(scene.vih_sub + "/SONG.VIH", ec);
-  std::filesystem::remove(scene.song, ec);
-  if (side) ScratchFolder::Write(side_path, data + at, side_size);
-  if (!(mode & 4)) ScratchFolder::Write(scene.song, data + at + side_size, size - at - side_size);
+  scene.Clear();
+  const std::string song = scene.songs + "/" + stem + ((mode & 16) ? ".mid" : ".MID");
+  if (side) ScratchFolder::Write(((mode & 2) ? scene.vih_sub : scene.vih) + "/" + stem + ".VIH", data + at, side_size);
+  if (!(mode & 4)) ScratchFolder::Write(song, data + at + side_size, size - at - side_size);
   scene.index.Reset();
 
   frettle::songbook::SongInfo brief, full;
@@ -75,11 +86,11 @@ FRETTLE_FUZZ_TARGET(fuzz_songinfo) {
   std::uint32_t brief_error = 0, full_error = 0;
   {
     frettle::songbook::SongInfoReader reader(scene.index);
-    Read(reader, scene.song, brief, brief_ok, brief_error);
+    Read(reader, song, brief, brief_ok, brief_error);
   }
   {
     frettle::songbook::SongDetailReader reader(scene.index);
-    Read(reader, scene.song, full, full_ok, full_error);
+    Read(reader, song, full, full_ok, full_error);
   }
   FRETTLE_FUZZ_CHECK(brief_ok == full_ok);
   FRETTLE_FUZZ_CHECK(brief_error == full_error);

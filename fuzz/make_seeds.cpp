@@ -153,8 +153,12 @@ Bytes NoteEnds() {
 
 // ---- song information inputs: mode byte, side file length and bytes, .MID bytes ----
 
-Bytes InfoInput(std::uint8_t mode, const Bytes& side, const Bytes& mid) {
+Bytes InfoInput(std::uint8_t mode, const Bytes& side, const Bytes& mid, std::string_view name = {}) {
   Bytes out = {mode};
+  if (mode & 8) {
+    out.push_back(static_cast<std::uint8_t>(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+  }
   if (mode & 1) {
     out.push_back(static_cast<std::uint8_t>(side.size()));
     out.push_back(static_cast<std::uint8_t>(side.size() >> 8));
@@ -233,6 +237,9 @@ int main(int argc, char** argv) {
   Seed("fuzz_songinfo", "side-file-in-subfolder", InfoInput(3, SideFile(), SoundSets()));
   Seed("fuzz_songinfo", "side-file-only", InfoInput(5, SideFile(), {}));
   Seed("fuzz_songinfo", "plain", InfoInput(0, {}, Smf1()));
+  // Titles from the file name: a UTF-8 name (桜 song) and one that is no UTF-8 at all.
+  Seed("fuzz_songinfo", "named-utf8", InfoInput(8 | 16, {}, Smf0(TrackBuilder(), false), "\xE6\xA1\x9C song"));
+  Seed("fuzz_songinfo", "named-bytes", InfoInput(8 | 1, SideFile(), {}, "\x8D\xF7\xFF(x)"));
 
   ListSeed("empty.lst", sb::kByTitle, 0, {});
   ListSeed("other-titles.lst", sb::kByTitle, 0,
