@@ -461,7 +461,7 @@ TEST_F(SeqTest, SongInterlockAndMuteDriveTheSequencer) {
   seqPlayStop();
 }
 
-TEST_F(SeqTest, TimerFailureIsReportedAndPortFailureGoesOn) {
+TEST_F(SeqTest, PortFailureIsReportedWith953AndStartupGoesOn) {
   devices_.fail = true;
   EXPECT_EQ(seqApplyStartupSettings(SeqStartupSettings{}), 1);
   EXPECT_EQ(sink_.Ids(), (std::vector<int>{953}));
