@@ -153,18 +153,18 @@ int ParseOptions(const char* command, const char* usage, const Args& args, bool 
 
 // Which entry of the device list --device names: a number, a name (exact, then part of one,
 // ignoring case) or "none".
-std::optional<int> ResolveDevice(const playback::OutputDeviceList& list, const std::string& spec) {
-  if (spec == "none" || spec == playback::kNoDeviceName) return list.Count();
+std::optional<int> ResolveDevice(const playback::OutputDeviceList& list, const std::string& name) {
+  if (name == "none" || name == playback::kNoDeviceName) return list.Count();
   long n = 0;
-  if (ParseInt(spec, 0, list.Count(), n)) return static_cast<int>(n);
+  if (ParseInt(name, 0, list.Count(), n)) return static_cast<int>(n);
   auto lower = [](std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
   };
   for (int i = 0; i < list.Count(); ++i)
-    if (list.Name(i) == spec) return i;
+    if (list.Name(i) == name) return i;
   for (int i = 0; i < list.Count(); ++i)
-    if (lower(list.Name(i)).find(lower(spec)) != std::string::npos) return i;
+    if (lower(list.Name(i)).find(lower(name)) != std::string::npos) return i;
   return std::nullopt;
 }
 

@@ -24,8 +24,8 @@ class OutputDeviceList;
 class MidiOutDevice;
 }  // namespace playback
 
-// Wave playback and MCI commands, provided by the wave side (Part of the program that plays
-// wave files). Without one, no wave is ever prepared and MCI commands are ignored.
+// Wave playback and MCI commands, provided by the wave player. Without one, no wave is ever
+// prepared and MCI commands are ignored.
 class SeqMediaHooks {
  public:
   virtual ~SeqMediaHooks() = default;
