@@ -1,7 +1,10 @@
 # Shared compile settings and helpers for every Frettle target.
 
 add_library(frettle_warnings INTERFACE)
-target_compile_options(frettle_warnings INTERFACE -Wall -Wextra $<$<BOOL:${FRETTLE_WERROR}>:-Werror>)
+target_compile_options(frettle_warnings INTERFACE -Wall -Wextra $<$<BOOL:${FRETTLE_WERROR}>:-Werror>
+  # gcc 12 reports std::string concatenation at -O3 as overlapping memcpy (a known false
+  # positive in its own headers); keep it a warning so Release builds with -Werror work.
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-error=restrict>)
 
 if(FRETTLE_SANITIZE)
   add_compile_options(-fsanitize=${FRETTLE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)

@@ -13,7 +13,8 @@ class StderrSink : public MessageSink {
   int Show(int id, MsgIcon, const std::vector<std::string>& args) override {
     std::string text(LoadString(id));
     for (std::size_t i = 0; i < args.size() && i < 9; ++i) {
-      const std::string mark = "%" + std::to_string(i + 1);
+      std::string mark(1, '%');
+      mark += static_cast<char>('1' + i);
       if (auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), args[i]);
     }
     if (text.empty()) text = "message " + std::to_string(id);
