@@ -32,8 +32,6 @@ void Seed(const std::string& target, const std::string& name, const Bytes& bytes
   }
 }
 
-Bytes Text(std::string_view s) { return Bytes(s.begin(), s.end()); }
-
 Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
