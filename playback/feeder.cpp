@@ -623,6 +623,13 @@ void FeedingPass() {
   PutSystem(entry::kEmpty);
 }
 
+void MarkAllTracksChanged() {
+  SeqState& s = S();
+  std::lock_guard lock(s.feeder_mutex);
+  for (TrackFeed& feed : s.tracks) feed.changed = true;
+  s.any_track_changed = true;
+}
+
 }  // namespace frettle::seqimpl
 
 // ---- Loop setters and block changes -------------------------------------------------------------
@@ -656,7 +663,9 @@ void seqBlockChanged(int track, CBlk* block) {
   std::lock_guard lock(s.feeder_mutex);
   TrackFeed& feed = s.tracks[static_cast<std::size_t>(track)];
   for (Cursor& c : feed.cursors) {
-    if (c.blk == block) c.state = kNew;
+    // The block may be gone already (a deletion): its cursor lets go of it and keeps no loop
+    // snapshot, so nothing reads it before the rebuild drops or replaces the cursor.
+    if (c.blk == block) c = Cursor{};
   }
   feed.changed = true;
   s.any_track_changed = true;

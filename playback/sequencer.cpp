@@ -146,6 +146,13 @@ class SequencerSeqLink final : public SeqLink {
   void SetTrackSwitch(int track, bool on) override { seqSetTrackSwitch(track, on); }
   bool GetTrackSwitch(int track) override { return seqGetTrackSwitch(track); }
   void WaveTrackVolume(int, bool) override {}  // wave tracks are the wave side's business
+
+  // Also while stopped: a start without a locate then relinks the changed track instead of
+  // reading a block that may be gone.
+  void BlockChanged(int track, CBlk* block) override { seqBlockChanged(track, block); }
+  void TrackPortChanged(int track, int port) override { seqSetTrackPort(track, port); }
+  void TrackChannelChanged(int track, int channel) override { seqSetTrackChannel(track, channel); }
+  void TracksArranged() override;
 };
 
 class SequencerSongLink final : public SongPlaybackLink {
@@ -156,6 +163,12 @@ class SequencerSongLink final : public SongPlaybackLink {
 SequencerSeqLink g_seq_link;
 SequencerSongLink g_song_link;
 bool g_playing = false;
+
+void SequencerSeqLink::TracksArranged() {
+  seqApplyTrackSettings();
+  // The feeder's cursors belong to track numbers, which now name other tracks.
+  if (g_playing) MarkAllTracksChanged();
+}
 
 }  // namespace
 }  // namespace frettle::seqimpl

@@ -140,6 +140,10 @@ bool FindEventAtOrAfter(const CBlk& blk, std::uint32_t t, EvntPos& at, const CEv
 std::uint32_t ReadRepeatInterval(const std::string& ft_ini);
 std::string DefaultFtIniPath();
 
+// Every track's cursors are relinked from its blocks at the next feeding (the track order
+// changed while playing).
+void MarkAllTracksChanged();
+
 // locate.cpp
 void Locate(std::uint32_t tick, bool chase_all, bool send_position);
 

@@ -322,6 +322,81 @@ TEST_F(SeqTest, BlockAddedWhilePlayingIsPickedUpAtItsTick) {
   EXPECT_EQ(at, (std::vector<long>{1001}));
 }
 
+TEST_F(SeqTest, BlocksAddedOrDeletedThroughTheSongWhilePlayingAreFollowed) {
+  CBlk* one = b_.Block(1);
+  b_.Note(one, 0, 60, 10);
+  CBlk* doomed = b_.Block(2, 0, 4000);
+  b_.Note(doomed, 1500, 64, 10);
+  Attach();
+  Play();
+  seqRunFor(100 * kMs);  // fed up to about tick 576
+  CEditor& song = b_.song();
+  const BlkPos added = song.NewBlk(3, 960);
+  added.Element()->SetTimeEnd(2000);
+  b_.Note(added.Element(), 1000, 72, 10);
+  song.HintBlkNew(song.GetTrkPos(3), added);
+  CTrk* two = song.GetTrk(2);
+  two->Del(BlkPos(doomed));  // gone: the hint's block is only an identity now
+  song.HintBlkDel(song.GetTrkPos(2), BlkPos(doomed));
+  seqSetLoopStart(0);  // the loop setters run while playing, before the feeder relinks the track
+  seqSetLoopEnd(0);
+  seqRunFor(1500 * kMs);
+  std::vector<long> at;
+  for (const Sent& s : out().log)
+    if (s.bytes == Bytes{0x92, 72, 100}) at.push_back(Tick(s));
+  EXPECT_EQ(at, (std::vector<long>{1001}));
+  EXPECT_TRUE(Messages(0x91, 0x91).empty());
+
+  // A ghost goes through the song's stop-and-resume: playback goes on from where it was.
+  const std::uint32_t was = seqGetPlayTime();
+  ASSERT_TRUE(song.BlkGhost(song.GetTrkPos(1), song.GetHeadBlkPos(song.GetTrkPos(1)), song.GetTrkPos(4), 1920));
+  EXPECT_EQ(smcPlayStatus(), 1);
+  EXPECT_GE(seqGetPlayTime(), was);
+  seqRunFor(500 * kMs);
+  EXPECT_EQ(Messages(0x93, 0x93), (std::vector<Bytes>{{0x93, 60, 100}, {0x93, 60, 0}}));
+  seqPlayStop();
+}
+
+TEST_F(SeqTest, TrackPortChannelAndOrderChangesReachTheTrackTables) {
+  CBlk* three = b_.Block(3);
+  b_.Note(three, 1200, 60, 10);
+  Attach();
+  Play();
+  seqRunFor(50 * kMs);  // fed up to about tick 528
+  CEditor& song = b_.song();
+  ASSERT_TRUE(song.SetTrkCh(3, 9));
+  EXPECT_EQ(seqGetTrackChannel(3), 9);
+  seqRunFor(1500 * kMs);
+  EXPECT_EQ(Messages(0x90, 0x9F), (std::vector<Bytes>{{0x99, 60, 100}, {0x99, 60, 0}}));
+  seqPlayStop();
+
+  ASSERT_TRUE(song.SetTrkPort(3, 1));
+  EXPECT_EQ(seqGetTrackPort(3), 1);
+  song.SetTrkMute(3, 1);
+  // Track 3 moves to the front: the tables follow the tracks to their new numbers.
+  ASSERT_TRUE(song.SetTrkArrange(song.GetTrkPos(3), song.GetTrkPos(0)));
+  EXPECT_EQ(seqGetTrackChannel(1), 9);
+  EXPECT_EQ(seqGetTrackPort(1), 1);
+  EXPECT_FALSE(seqGetTrackSwitch(1));
+  EXPECT_EQ(seqGetTrackChannel(2), 0);  // the old track 1
+  EXPECT_EQ(seqGetTrackPort(2), 0);
+  EXPECT_EQ(seqGetTrackChannel(3), 1);  // the old track 2
+}
+
+TEST_F(SeqTest, TracksRearrangedWhilePlayingKeepTheirOwnChannels) {
+  b_.Note(b_.Block(1), 1200, 60, 10);
+  b_.Note(b_.Block(2), 1300, 64, 10);
+  Attach();
+  Play();
+  seqRunFor(50 * kMs);
+  CEditor& song = b_.song();
+  ASSERT_TRUE(song.SetTrkArrange(song.GetTrkPos(2), song.GetTrkPos(0)));
+  seqRunFor(1500 * kMs);
+  EXPECT_EQ(Messages(0x90, 0x9F),
+            (std::vector<Bytes>{{0x90, 60, 100}, {0x90, 60, 0}, {0x91, 64, 100}, {0x91, 64, 0}}));
+  seqPlayStop();
+}
+
 TEST_F(SeqTest, ChasedChordRootMessageIsTransposedAndSpeltWithSharps) {
   CBlk* blk = b_.Block(1);
   b_.Sysex(blk, 100, {0x43, 0x7E, 0x02, 0x31, 0x00, 0x35, 0x00, 0xF7});
