@@ -53,7 +53,7 @@ bool Save(const QImage& image, const QString& path) {
 
 int WritePictures(const QString& dir) {
   if (!QDir().mkpath(dir)) return 1;
-  for (const frettle::res::PictureSpec& s : frettle::res::Pictures()) {
+  for (const frettle::res::PictureEntry& s : frettle::res::Pictures()) {
     const QString name = s.id ? QString::number(s.id) : QString::fromUtf8(s.name.data(), qsizetype(s.name.size()));
     for (double dpr : {1.0, 2.0}) {
       const QImage img = s.id ? frettle::res::Picture(s.id, dpr) : frettle::res::Picture(s.name, dpr);

@@ -106,9 +106,9 @@ bool CDibCtrl::Create(const std::string& file_name) {
 }
 
 bool CDibCtrl::Create(int resource_id, int copy, double dpr) {
-  const res::PictureSpec* spec = res::FindPicture(resource_id);
-  if (spec == nullptr) return false;
-  return AdoptPicture(spec, res::Picture(resource_id, ScreenDpr(dpr)), copy);
+  const res::PictureEntry* pic = res::FindPicture(resource_id);
+  if (pic == nullptr) return false;
+  return AdoptPicture(pic, res::Picture(resource_id, ScreenDpr(dpr)), copy);
 }
 
 bool CDibCtrl::Create(int resource_id, const char* module_name, int copy) {
@@ -117,18 +117,18 @@ bool CDibCtrl::Create(int resource_id, const char* module_name, int copy) {
 }
 
 bool CDibCtrl::CreateNamed(std::string_view name, int copy, double dpr) {
-  const res::PictureSpec* spec = res::FindPicture(name);
-  if (spec == nullptr) return false;
-  return AdoptPicture(spec, res::Picture(name, ScreenDpr(dpr)), copy);
+  const res::PictureEntry* pic = res::FindPicture(name);
+  if (pic == nullptr) return false;
+  return AdoptPicture(pic, res::Picture(name, ScreenDpr(dpr)), copy);
 }
 
-bool CDibCtrl::AdoptPicture(const res::PictureSpec* spec, QImage image, int copy) {
+bool CDibCtrl::AdoptPicture(const res::PictureEntry* pic, QImage image, int copy) {
   if (image.isNull()) return false;
   // The packed form holds the picture at its logical size (a dense rendering scaled down).
   const QImage one_x = image.devicePixelRatio() == 1.0
                            ? image
-                           : image.scaled(spec->width, spec->height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  auto shared = PicturePacked(one_x, spec);
+                           : image.scaled(pic->width, pic->height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  auto shared = PicturePacked(one_x, pic);
   if (copy) shared = std::make_shared<const std::vector<std::uint8_t>>(*shared);
   const std::uint8_t* data = shared->data();
   const std::size_t size = shared->size();

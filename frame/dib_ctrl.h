@@ -19,7 +19,7 @@ namespace frettle {
 
 class CPalette;
 namespace res {
-struct PictureSpec;
+struct PictureEntry;
 }
 
 class CDibCtrl {
@@ -74,7 +74,7 @@ class CDibCtrl {
  private:
   bool Adopt(std::shared_ptr<const std::vector<std::uint8_t>> owned, const std::uint8_t* data,
              std::size_t size, Holding holding, QImage image);
-  bool AdoptPicture(const res::PictureSpec* spec, QImage image, int copy);
+  bool AdoptPicture(const res::PictureEntry* pic, QImage image, int copy);
 
   Holding holding_ = Holding::None;
   std::shared_ptr<const std::vector<std::uint8_t>> storage_;  // owned or shared bytes

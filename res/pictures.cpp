@@ -19,7 +19,7 @@ namespace {
 using DrawFn = void (*)(QPainter&, int);
 
 struct Entry {
-  PictureSpec spec;
+  PictureEntry pic;
   DrawFn draw;
   int arg;  // handed to `draw`: the id, or the variant of a named picture
 };
@@ -107,26 +107,26 @@ const Entry kEntries[] = {
 
 const Entry* FindEntry(int id) {
   auto it = std::lower_bound(std::begin(kEntries), std::end(kEntries), id,
-                             [](const Entry& e, int key) { return e.spec.id != 0 && e.spec.id < key; });
-  return (it != std::end(kEntries) && it->spec.id == id && id != 0) ? &*it : nullptr;
+                             [](const Entry& e, int key) { return e.pic.id != 0 && e.pic.id < key; });
+  return (it != std::end(kEntries) && it->pic.id == id && id != 0) ? &*it : nullptr;
 }
 
 const Entry* FindEntry(std::string_view name) {
   if (name.empty()) return nullptr;
   for (const Entry& e : kEntries) {
-    if (e.spec.name == name) return &e;
+    if (e.pic.name == name) return &e;
   }
   return nullptr;
 }
 
-std::vector<PictureSpec> MakeSpecs() {
-  std::vector<PictureSpec> specs;
-  for (const Entry& e : kEntries) specs.push_back(e.spec);
-  return specs;
+std::vector<PictureEntry> MakeEntries() {
+  std::vector<PictureEntry> entries;
+  for (const Entry& e : kEntries) entries.push_back(e.pic);
+  return entries;
 }
 
 QImage Render(const Entry& e, qreal dpr) {
-  QImage img = kit::NewImage(e.spec.width, e.spec.height, dpr);
+  QImage img = kit::NewImage(e.pic.width, e.pic.height, dpr);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
@@ -152,19 +152,19 @@ QImage Cached(const Entry* e, qreal dpr) {
 
 }  // namespace
 
-std::span<const PictureSpec> Pictures() {
-  static const std::vector<PictureSpec> specs = MakeSpecs();
-  return specs;
+std::span<const PictureEntry> Pictures() {
+  static const std::vector<PictureEntry> entries = MakeEntries();
+  return entries;
 }
 
-const PictureSpec* FindPicture(int id) {
+const PictureEntry* FindPicture(int id) {
   const Entry* e = FindEntry(id);
-  return e ? &e->spec : nullptr;
+  return e ? &e->pic : nullptr;
 }
 
-const PictureSpec* FindPicture(std::string_view name) {
+const PictureEntry* FindPicture(std::string_view name) {
   const Entry* e = FindEntry(name);
-  return e ? &e->spec : nullptr;
+  return e ? &e->pic : nullptr;
 }
 
 QImage Picture(int id, qreal dpr) { return Cached(FindEntry(id), dpr); }
@@ -207,19 +207,19 @@ ButtonOutline OutlineOf(int id) {
 QImage RenderPictureSheet(qreal dpr) {
   const int sheet_w = 1440, pad = 14, label_h = 30;
   struct Cell {
-    const PictureSpec* spec;
+    const PictureEntry* pic;
     QRect rect;
   };
   std::vector<Cell> cells;
   // Screens first, then the middle-sized pictures, then the small buttons, each by number.
-  std::vector<const PictureSpec*> order;
-  for (const PictureSpec& s : Pictures()) order.push_back(&s);
-  const auto bucket = [](const PictureSpec* s) { return s->width >= 270 ? 0 : s->height >= 40 || s->width >= 60 ? 1 : 2; };
+  std::vector<const PictureEntry*> order;
+  for (const PictureEntry& s : Pictures()) order.push_back(&s);
+  const auto bucket = [](const PictureEntry* s) { return s->width >= 270 ? 0 : s->height >= 40 || s->width >= 60 ? 1 : 2; };
   std::stable_sort(order.begin(), order.end(),
-                   [&](const PictureSpec* a, const PictureSpec* b) { return bucket(a) < bucket(b); });
+                   [&](const PictureEntry* a, const PictureEntry* b) { return bucket(a) < bucket(b); });
   int x = pad, y = 70, row_h = 0;
-  for (const PictureSpec* sp : order) {
-    const PictureSpec& s = *sp;
+  for (const PictureEntry* sp : order) {
+    const PictureEntry& s = *sp;
     const int w = std::max(s.width, 112), h = s.height + label_h;
     if (x + w + pad > sheet_w) {
       x = pad;
@@ -243,7 +243,7 @@ QImage RenderPictureSheet(qreal dpr) {
   QFont label = MakeFont(-11, 700, "Arial");
   QFont small = MakeFont(-10, 400, "Arial");
   for (const Cell& c : cells) {
-    const QRect art(c.rect.left(), c.rect.top(), c.spec->width, c.spec->height);
+    const QRect art(c.rect.left(), c.rect.top(), c.pic->width, c.pic->height);
     // A checkerboard shows transparency.
     for (int cy = 0; cy < art.height(); cy += 8) {
       for (int cx = 0; cx < art.width(); cx += 8) {
@@ -253,23 +253,23 @@ QImage RenderPictureSheet(qreal dpr) {
                    dark ? QColor(0x55, 0x50, 0x4c) : QColor(0x66, 0x61, 0x5c));
       }
     }
-    const QImage img = c.spec->id ? Picture(c.spec->id, dpr) : Picture(c.spec->name, dpr);
+    const QImage img = c.pic->id ? Picture(c.pic->id, dpr) : Picture(c.pic->name, dpr);
     p.drawImage(art.topLeft(), img);
-    const QString name = c.spec->id ? QString::number(c.spec->id)
-                                    : QString::fromUtf8(c.spec->name.data(), c.spec->name.size());
+    const QString name = c.pic->id ? QString::number(c.pic->id)
+                                    : QString::fromUtf8(c.pic->name.data(), c.pic->name.size());
     const int text_w = c.rect.width() + pad / 2;
     p.setFont(label);
     p.setPen(QColor(0xf6, 0xee, 0xda));
     const QString head = QStringLiteral("%1  %2×%3%4")
                              .arg(name)
-                             .arg(c.spec->width)
-                             .arg(c.spec->height / c.spec->images)
-                             .arg(c.spec->images > 1 ? QStringLiteral(" ×%1").arg(c.spec->images) : QString());
+                             .arg(c.pic->width)
+                             .arg(c.pic->height / c.pic->images)
+                             .arg(c.pic->images > 1 ? QStringLiteral(" ×%1").arg(c.pic->images) : QString());
     p.drawText(QRect(c.rect.left(), art.bottom() + 3, text_w, 14), Qt::AlignLeft | Qt::AlignTop,
                QFontMetrics(label).elidedText(head, Qt::ElideRight, text_w));
     p.setFont(small);
     p.setPen(QColor(0xc8, 0xbf, 0xb0));
-    const QString what = QString::fromUtf8(c.spec->what.data(), c.spec->what.size());
+    const QString what = QString::fromUtf8(c.pic->what.data(), c.pic->what.size());
     p.drawText(QRect(c.rect.left(), art.bottom() + 16, text_w, 13), Qt::AlignLeft | Qt::AlignTop,
                QFontMetrics(small).elidedText(what, Qt::ElideRight, text_w));
   }

@@ -14,7 +14,7 @@
 
 namespace frettle::res {
 
-struct PictureSpec {
+struct PictureEntry {
   int id;                 // resource number; 0 for a named picture
   std::string_view name;  // resource name of a named picture, else empty
   int width;              // logical pixels
@@ -24,9 +24,9 @@ struct PictureSpec {
 };
 
 // Every picture: the numbered ones by number, then the named ones.
-std::span<const PictureSpec> Pictures();
-const PictureSpec* FindPicture(int id);
-const PictureSpec* FindPicture(std::string_view name);
+std::span<const PictureEntry> Pictures();
+const PictureEntry* FindPicture(int id);
+const PictureEntry* FindPicture(std::string_view name);
 
 // The picture drawn at `dpr`; a null image for an unknown number or name. Thread-safe.
 QImage Picture(int id, qreal dpr = 1.0);

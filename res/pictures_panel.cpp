@@ -184,11 +184,11 @@ void Divider(QPainter& p, double x) {
 }  // namespace
 
 void PanelKey(QPainter& p, int id) {
-  const PictureSpec* spec = FindPicture(id);
+  const PictureEntry* pic = FindPicture(id);
   for (const KeyDef& k : kKeys) {
     if (k.id != id) continue;
-    const bool big = spec->width > 20;
-    const QRectF face = Keycap(p, QRectF(0, 0, spec->width, spec->height), k.look, big ? 6 : 3.5);
+    const bool big = pic->width > 20;
+    const QRectF face = Keycap(p, QRectF(0, 0, pic->width, pic->height), k.look, big ? 6 : 3.5);
     p.save();
     if (k.look == Look::Pressed) p.translate(0, 0.3);
     DrawGlyph(p, k.glyph, face, KeycapInk(k.look), k.look);

@@ -16,9 +16,9 @@ using namespace kit;
 QPainterPath OutlinePath(int id) {
   const ButtonOutline o = OutlineOf(id);
   QPainterPath path;
-  const PictureSpec* spec = FindPicture(id);
+  const PictureEntry* pic = FindPicture(id);
   if (o.points.empty()) {
-    const double w = spec->width, h = double(spec->height) / spec->images;
+    const double w = pic->width, h = double(pic->height) / pic->images;
     path.addRoundedRect(QRectF(0, 0, w, h), 5, 5);
   } else if (o.kind == 2) {
     path.addEllipse(QRectF(o.points[0], o.points[1]));
@@ -367,13 +367,13 @@ void Seats(QPainter& p) {
 }  // namespace
 
 void RegionButton(QPainter& p, int id) {
-  const PictureSpec* spec = FindPicture(id);
-  const double h = double(spec->height) / spec->images;
+  const PictureEntry* pic = FindPicture(id);
+  const double h = double(pic->height) / pic->images;
   const Look looks[3] = {Look::Normal, Look::Pressed, Look::Disabled};
-  for (int i = 0; i < spec->images; ++i) {
+  for (int i = 0; i < pic->images; ++i) {
     p.save();
     p.translate(0, i * h);
-    p.setClipRect(QRectF(0, 0, spec->width, h));
+    p.setClipRect(QRectF(0, 0, pic->width, h));
     ButtonImage(p, id, looks[i]);
     p.restore();
   }
@@ -382,8 +382,8 @@ void RegionButton(QPainter& p, int id) {
 void ViewKey(QPainter& p, int id) {
   const bool pressed = id == 171 || id == 172;
   const Look look = id == 175 ? Look::Lit : pressed ? Look::Pressed : Look::Normal;
-  const PictureSpec* spec = FindPicture(id);
-  const QRectF face = Keycap(p, QRectF(0, 0, spec->width, spec->height), look, 4);
+  const PictureEntry* pic = FindPicture(id);
+  const QRectF face = Keycap(p, QRectF(0, 0, pic->width, pic->height), look, 4);
   const QColor ink = KeycapInk(look);
   p.save();
   p.translate(face.center());

@@ -164,11 +164,11 @@ TEST(DibCtrl, CutKeepsDepthTableAndPixels) {
 
 TEST(DibCtrl, PicturesByNumberHaveTheirSizesAndCanBeBorrowedOrCopied) {
   testing::App();
-  for (const res::PictureSpec& spec : res::Pictures()) {
+  for (const res::PictureEntry& pic : res::Pictures()) {
     CDibCtrl d;
-    ASSERT_TRUE(spec.id ? d.Create(spec.id, 0, 1.0) : d.CreateNamed(spec.name, 0, 1.0)) << spec.id;
-    EXPECT_EQ(spec.width, d.Width()) << spec.id;
-    EXPECT_EQ(spec.height, d.Height()) << spec.id;
+    ASSERT_TRUE(pic.id ? d.Create(pic.id, 0, 1.0) : d.CreateNamed(pic.name, 0, 1.0)) << pic.id;
+    EXPECT_EQ(pic.width, d.Width()) << pic.id;
+    EXPECT_EQ(pic.height, d.Height()) << pic.id;
     EXPECT_EQ(32, d.BitCount());
   }
   CDibCtrl borrowed, copied, dense;

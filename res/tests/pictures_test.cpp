@@ -24,7 +24,7 @@ QGuiApplication& App() {
 TEST(Pictures, EveryPictureHasItsSizeAtPlainAndDoubleDensity) {
   App();
   ASSERT_GE(Pictures().size(), 70u);
-  for (const PictureSpec& s : Pictures()) {
+  for (const PictureEntry& s : Pictures()) {
     for (double dpr : {1.0, 2.0}) {
       const QImage img = s.id ? Picture(s.id, dpr) : Picture(s.name, dpr);
       ASSERT_FALSE(img.isNull()) << s.id << " " << s.name;
@@ -52,7 +52,7 @@ TEST(Pictures, EveryPictureHasItsSizeAtPlainAndDoubleDensity) {
 TEST(Pictures, RegionButtonPicturesMatchTheirOutlines) {
   App();
   for (int id : {105, 108, 110, 113, 125, 132, 154, 169, 193, 312, 318, 323, 324}) {
-    const PictureSpec* s = FindPicture(id);
+    const PictureEntry* s = FindPicture(id);
     const ButtonOutline o = OutlineOf(id);
     ASSERT_FALSE(o.points.empty()) << id;
     QPainterPath shape;
