@@ -1,44 +1,13 @@
 #include "playback/devices/synth_device.h"
 
-#include <fluidsynth.h>
-
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
+
+#include "playback/devices/fluid_library.h"
 
 namespace frettle::playback {
 namespace {
-
-// FluidSynth's own complaints are collected instead of printed: the caller reports failures
-// through the program's messages.
-std::mutex g_log_mutex;
-std::string g_last_error;
-
-void CollectLog(int, const char* message, void*) {
-  std::lock_guard lock(g_log_mutex);
-  g_last_error = message ? message : "";
-}
-
-void DropLog(int, const char*, void*) {}
-
-void InstallLogHandlers() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    fluid_set_log_function(FLUID_PANIC, CollectLog, nullptr);
-    fluid_set_log_function(FLUID_ERR, CollectLog, nullptr);
-    fluid_set_log_function(FLUID_WARN, DropLog, nullptr);
-    fluid_set_log_function(FLUID_INFO, DropLog, nullptr);
-    fluid_set_log_function(FLUID_DBG, DropLog, nullptr);
-  });
-}
-
-std::string TakeLastError() {
-  std::lock_guard lock(g_log_mutex);
-  std::string e = std::move(g_last_error);
-  g_last_error.clear();
-  return e;
-}
 
 void PutLe16(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v);
@@ -65,22 +34,24 @@ std::string DefaultSoundFont() {
 // ---------------------------------------------------------------------------------------------
 
 std::unique_ptr<SynthEngine> SynthEngine::Create(const SynthOptions& options, std::string* error) {
-  InstallLogHandlers();
-  std::unique_ptr<SynthEngine> e(new SynthEngine);
+  const FluidApi* api = LoadFluidApi(options.library, error);
+  if (!api) return nullptr;
+  const FluidApi& fl = *api;
+  std::unique_ptr<SynthEngine> e(new SynthEngine(fl));
   e->sample_rate_ = options.sample_rate;
-  e->settings_ = new_fluid_settings();
+  e->settings_ = fl.new_fluid_settings();
   if (!e->settings_) {
     if (error) *error = "cannot create the synthesizer settings";
     return nullptr;
   }
-  fluid_settings_setnum(e->settings_, "synth.sample-rate", options.sample_rate);
-  e->synth_ = new_fluid_synth(e->settings_);
+  fl.fluid_settings_setnum(e->settings_, "synth.sample-rate", options.sample_rate);
+  e->synth_ = fl.new_fluid_synth(e->settings_);
   if (!e->synth_) {
-    if (error) *error = "cannot create the synthesizer: " + TakeLastError();
+    if (error) *error = "cannot create the synthesizer: " + TakeFluidError();
     return nullptr;
   }
   const std::string font = options.soundfont.empty() ? DefaultSoundFont() : options.soundfont;
-  if (fluid_synth_sfload(e->synth_, font.c_str(), 1) == FLUID_FAILED) {
+  if (fl.fluid_synth_sfload(e->synth_, font.c_str(), 1) == FLUID_FAILED) {
     if (error) *error = "cannot load the SoundFont " + font;
     return nullptr;
   }
@@ -88,8 +59,8 @@ std::unique_ptr<SynthEngine> SynthEngine::Create(const SynthOptions& options, st
 }
 
 SynthEngine::~SynthEngine() {
-  if (synth_) delete_fluid_synth(synth_);
-  if (settings_) delete_fluid_settings(settings_);
+  if (synth_) api_->delete_fluid_synth(synth_);
+  if (settings_) api_->delete_fluid_settings(settings_);
 }
 
 void SynthEngine::Short(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
@@ -98,18 +69,18 @@ void SynthEngine::Short(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
   // here they sound as the high and low wood block.
   if (ch == 9 && (status & 0xE0) == 0x80 && (d1 == 21 || d1 == 22)) d1 = d1 == 22 ? 76 : 77;
   switch (status & 0xF0) {
-    case 0x80: fluid_synth_noteoff(synth_, ch, d1); break;
+    case 0x80: api_->fluid_synth_noteoff(synth_, ch, d1); break;
     case 0x90:
-      if (d2) fluid_synth_noteon(synth_, ch, d1, d2);
-      else fluid_synth_noteoff(synth_, ch, d1);
+      if (d2) api_->fluid_synth_noteon(synth_, ch, d1, d2);
+      else api_->fluid_synth_noteoff(synth_, ch, d1);
       break;
-    case 0xA0: fluid_synth_key_pressure(synth_, ch, d1, d2); break;
-    case 0xB0: fluid_synth_cc(synth_, ch, d1, d2); break;
-    case 0xC0: fluid_synth_program_change(synth_, ch, d1); break;
-    case 0xD0: fluid_synth_channel_pressure(synth_, ch, d1); break;
-    case 0xE0: fluid_synth_pitch_bend(synth_, ch, (d2 << 7) | d1); break;
+    case 0xA0: api_->fluid_synth_key_pressure(synth_, ch, d1, d2); break;
+    case 0xB0: api_->fluid_synth_cc(synth_, ch, d1, d2); break;
+    case 0xC0: api_->fluid_synth_program_change(synth_, ch, d1); break;
+    case 0xD0: api_->fluid_synth_channel_pressure(synth_, ch, d1); break;
+    case 0xE0: api_->fluid_synth_pitch_bend(synth_, ch, (d2 << 7) | d1); break;
     default:
-      if (status == 0xFF) fluid_synth_system_reset(synth_);
+      if (status == 0xFF) api_->fluid_synth_system_reset(synth_);
       break;  // other system messages mean nothing to a synthesizer
   }
 }
@@ -117,7 +88,7 @@ void SynthEngine::Short(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
 void SynthEngine::Exclusive(const std::uint8_t* payload, std::size_t size) {
   if (size && payload[size - 1] == 0xF7) --size;
   if (size == 0) return;
-  fluid_synth_sysex(synth_, reinterpret_cast<const char*>(payload), static_cast<int>(size), nullptr, nullptr,
+  api_->fluid_synth_sysex(synth_, reinterpret_cast<const char*>(payload), static_cast<int>(size), nullptr, nullptr,
                     nullptr, 0);
 }
 
@@ -130,11 +101,11 @@ std::unique_ptr<SynthDevice> SynthDevice::Open(const SynthOptions& options, std:
   d->scratch_.reserve(1 << 16);
   // FluidSynth's own drivers, the sound servers first.
   for (const char* name : {"pipewire", "pulseaudio", "alsa", "oss", "sdl2"}) {
-    if (fluid_settings_setstr(d->engine_->settings(), "audio.driver", name) != FLUID_OK) continue;
-    d->driver_ = new_fluid_audio_driver2(d->engine_->settings(), &SynthDevice::AudioCallback, d.get());
+    if (d->engine_->api().fluid_settings_setstr(d->engine_->settings(), "audio.driver", name) != FLUID_OK) continue;
+    d->driver_ = d->engine_->api().new_fluid_audio_driver2(d->engine_->settings(), &SynthDevice::AudioCallback, d.get());
     if (d->driver_) break;
   }
-  TakeLastError();
+  TakeFluidError();
   if (!d->driver_) {
     if (error) *error = "no audio output device could be opened";
     return nullptr;
@@ -143,7 +114,7 @@ std::unique_ptr<SynthDevice> SynthDevice::Open(const SynthOptions& options, std:
 }
 
 SynthDevice::~SynthDevice() {
-  if (driver_) delete_fluid_audio_driver(driver_);
+  if (driver_) engine_->api().delete_fluid_audio_driver(driver_);
 }
 
 void SynthDevice::SendShort(std::uint8_t status, std::uint8_t d1, std::uint8_t d2, const SendTime&) {
@@ -172,9 +143,9 @@ int SynthDevice::AudioCallback(void* data, int len, int nfx, float* fx[], int no
   self->Drain();
   if (nfx == 0) {
     float* mix[4] = {out[0], out[1], out[0], out[1]};
-    return fluid_synth_process(self->engine_->synth(), len, 4, mix, nout, out);
+    return self->engine_->api().fluid_synth_process(self->engine_->synth(), len, 4, mix, nout, out);
   }
-  return fluid_synth_process(self->engine_->synth(), len, nfx, fx, nout, out);
+  return self->engine_->api().fluid_synth_process(self->engine_->synth(), len, nfx, fx, nout, out);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -203,7 +174,7 @@ SynthRenderer::~SynthRenderer() {
 void SynthRenderer::RenderFrames(std::uint64_t count) {
   while (count > 0) {
     const int n = static_cast<int>(std::min(count, kChunkFrames));
-    fluid_synth_write_s16(engine_->synth(), n, buffer_.data(), 0, 2, buffer_.data(), 1, 2);
+    engine_->api().fluid_synth_write_s16(engine_->synth(), n, buffer_.data(), 0, 2, buffer_.data(), 1, 2);
     const std::size_t samples = static_cast<std::size_t>(n) * 2;
     if (std::fwrite(buffer_.data(), sizeof(std::int16_t), samples, file_) != samples) write_failed_ = true;
     frames_ += static_cast<std::uint64_t>(n);
@@ -235,7 +206,7 @@ bool SynthRenderer::Finish(Nanos end, int max_tail_ms) {
   if (finished_) return !write_failed_;
   RenderTo(end);
   const std::uint64_t max_tail = static_cast<std::uint64_t>(max_tail_ms) * static_cast<std::uint64_t>(sample_rate()) / 1000;
-  for (std::uint64_t tail = 0; tail < max_tail && fluid_synth_get_active_voice_count(engine_->synth()) > 0;
+  for (std::uint64_t tail = 0; tail < max_tail && engine_->api().fluid_synth_get_active_voice_count(engine_->synth()) > 0;
        tail += 1024) {
     RenderFrames(1024);
   }

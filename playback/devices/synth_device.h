@@ -1,6 +1,7 @@
 #pragma once
 // The built-in synthesizer (FluidSynth with a General MIDI SoundFont): live through FluidSynth's
-// own audio driver, or offline into a WAV file on the core's manual clock.
+// own audio driver, or offline into a WAV file on the core's manual clock. FluidSynth is loaded
+// when the first synthesizer is created.
 
 #include <cstdio>
 #include <memory>
@@ -16,9 +17,14 @@ typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
 
 namespace frettle::playback {
 
+struct FluidApi;
+
+inline constexpr const char* kFluidLibrary = "libfluidsynth.so.3";
+
 struct SynthOptions {
   std::string soundfont;  // empty: DefaultSoundFont()
   double sample_rate = 44100.0;
+  std::string library = kFluidLibrary;  // the FluidSynth library to load
 };
 
 // FluidR3_GM.sf2 when installed, else TimGM6mb.sf2 (both from Debian packages).
@@ -27,17 +33,19 @@ std::string DefaultSoundFont();
 // A FluidSynth instance with the SoundFont loaded; applies MIDI messages to it.
 class SynthEngine {
  public:
-  // nullptr with `error` set when the synthesizer or the SoundFont cannot be set up.
+  // nullptr with `error` set when the library, the synthesizer or the SoundFont cannot be set up.
   static std::unique_ptr<SynthEngine> Create(const SynthOptions& options, std::string* error);
   ~SynthEngine();
   void Short(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
   void Exclusive(const std::uint8_t* payload, std::size_t size);  // bytes after 0xF0
+  const FluidApi& api() const { return *api_; }
   fluid_settings_t* settings() const { return settings_; }
   fluid_synth_t* synth() const { return synth_; }
   double sample_rate() const { return sample_rate_; }
 
  private:
-  SynthEngine() = default;
+  explicit SynthEngine(const FluidApi& api) : api_(&api) {}
+  const FluidApi* api_;
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   double sample_rate_ = 44100.0;
