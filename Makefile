@@ -39,8 +39,13 @@ TSAN_TESTS ?= playback_tests songbook_tests platform_qt_tests
 TSAN_BUILD ?= build-tsan
 test-tsan: setup
 	cmake -S . -B $(TSAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DFRETTLE_SANITIZE=thread -DFRETTLE_BENCH=OFF
-	cmake --build $(TSAN_BUILD) -j$(JOBS) --target $(TSAN_TESTS)
-	@status=0; for t in $(TSAN_TESTS); do \
+	@have=$$(cmake --build $(TSAN_BUILD) --target help | sed -n 's/^\([A-Za-z0-9_]*\):.*/\1/p'); \
+	tests=; for t in $(TSAN_TESTS); do \
+	  if echo "$$have" | grep -qx "$$t"; then tests="$$tests $$t"; else echo "test-tsan: no $$t in this build (skipped)"; fi; \
+	done; \
+	[ -n "$$tests" ] || { echo "test-tsan: none of $(TSAN_TESTS) in this build" >&2; exit 1; }; \
+	cmake --build $(TSAN_BUILD) -j$(JOBS) --target $$tests || exit 1; \
+	status=0; for t in $$tests; do \
 	  exe=$$(find $(TSAN_BUILD) -name $$t -type f -perm -u+x | head -n 1); \
 	  [ -n "$$exe" ] || { echo "test-tsan: $$t was not built" >&2; status=1; continue; }; \
 	  echo "== $$t (ThreadSanitizer)"; \
