@@ -69,3 +69,16 @@ std::string TakeFluidError() {
 }
 
 }  // namespace frettle::playback
+
+#if defined(__SANITIZE_THREAD__)
+#define FRETTLE_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define FRETTLE_TSAN 1
+#endif
+#endif
+#ifdef FRETTLE_TSAN
+// FluidSynth loads SoundFont samples on OpenMP threads. libgomp is not instrumented and hands
+// memory between its threads through futexes that ThreadSanitizer cannot see.
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libgomp.so.1\n"; }
+#endif
