@@ -34,7 +34,7 @@ test-asan:
 	  $(MAKE) test BUILD=build-asan CMAKE_FLAGS="$(CMAKE_FLAGS) -DFRETTLE_SANITIZE=address,undefined -DFRETTLE_BENCH=OFF"
 
 # The threaded tests under ThreadSanitizer: only their programs are built, and each is run whole.
-# .ci/tsan.supp names the Qt hand-offs that ThreadSanitizer cannot see (Qt is not instrumented).
+# .ci/tsan.supp holds suppressions for uninstrumented libraries, each with its reason.
 TSAN_TESTS ?= playback_tests songbook_tests platform_qt_tests
 TSAN_BUILD ?= build-tsan
 test-tsan: setup
