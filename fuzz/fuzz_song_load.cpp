@@ -2,9 +2,10 @@
 // per-song settings, all through CK7WDoc as the program opens a file; then what playback and
 // the chord view ask of a loaded song (song length, measure and tempo maps, chord lookup).
 //
-// Input: the file. The document is kept from input to input, as the program keeps its one
-// document; a second load of the same bytes into a new song from an image without the
-// document's padding must give the same song, so that reads past the file's end are caught.
+// Input: the file, opened by its path as the program opens it. The document is kept from input
+// to input, as the program keeps its one document; a second load of the same bytes into a new
+// song from an image without the document's padding must give the same song, so that reads
+// past the file's end are caught.
 
 #include <cstring>
 #include <memory>
@@ -116,9 +117,13 @@ using namespace frettle::fuzz;
 
 FRETTLE_FUZZ_TARGET(fuzz_song_load) {
   static QuietMessages quiet;
+  static ScratchFolder scratch;
+  static const std::string path = scratch / "SONG.MID";
   static CK7WDoc doc;
 
-  const bool loaded = doc.Load(data, size, "/fuzz/SONG.MID");
+  ScratchFolder::Write(path, data, size);
+  const bool loaded = doc.Load(path);
+  FRETTLE_FUZZ_CHECK(doc.GetPath() == path);
   const SongSettings& s = doc.Settings();
   if (!loaded) {
     // A failed load leaves an empty song and the default settings.

@@ -131,6 +131,25 @@ Bytes Smf1() {
   return out;
 }
 
+// More chunk/channel pairs than the 100 tracks: 8 chunks on all 16 channels, so that the
+// chunks after the table is full are read on only to end their notes.
+Bytes FullTrackTable() {
+  Bytes out = frettle::tools::Header(1, 9, 480);
+  TrackBuilder conductor;
+  conductor.Tempo(0, 500000);
+  out = Cat({out, Chunk("MTrk", conductor.Body(false))});
+  for (int chunk = 0; chunk < 8; ++chunk) {
+    TrackBuilder t;
+    for (std::uint8_t ch = 0; ch < 16; ++ch) {
+      t.Note(ch * 10u, 400, ch, static_cast<std::uint8_t>(40 + chunk), 90);
+      t.Meta(ch * 10u + 5, 0x01, "x");
+    }
+    t.SysEx(300, Bytes{0x7E, 0x7F, 0x09, 0x01, 0xF7});
+    out = Cat({out, Chunk("MTrk", t.Body(true))});
+  }
+  return out;
+}
+
 // Notes whose ends matter: overlapping same-key notes, a note without an end, an end in the
 // same tick, exclusive continuation packets.
 Bytes NoteEnds() {
@@ -224,6 +243,7 @@ int main(int argc, char** argv) {
   Seed("fuzz_song_load", "smf1.mid", Smf1());
   Seed("fuzz_song_load", "vn.mid", VnFile());
   Seed("fuzz_song_load", "note-ends.mid", NoteEnds());
+  Seed("fuzz_song_load", "full-track-table.mid", FullTrackTable());
   Seed("fuzz_song_load", "vn-chunks-swapped.mid",
        Cat({Smf0(SmallSong(true), true), Chunk("VNKM", {0x00, 0xFF, 0x2F, 0x00}),
             Chunk("VNIH", {0x00, 0xFF, 0x2F, 0x00})}));
