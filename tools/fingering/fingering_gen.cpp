@@ -3,11 +3,15 @@
 //   fingering-gen --out FILE     write the tables
 //   fingering-gen --check FILE   exit 1 when FILE differs from what would be written
 //   fingering-gen --report       list every row with where it came from and its style cost
+//   fingering-gen --candidates SET ROOT TYPE [N]
+//                                the N (default 10) best shapes the search finds for one chord,
+//                                e.g. --candidates guitar-low Gb 6
 //
 // Rows come, in this order of precedence, from the given shapes, the hand-set shapes
 // (tools/fingering/shapes.cpp) and the search (tools/fingering/search.cpp, style.cpp).
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -213,16 +217,68 @@ std::string Render(const Tables& tables) {
   return out.str();
 }
 
+// Frets as players write them, from the thickest string (x32010; spaced when a fret has two
+// digits), and the fingers as a chart draws them (T thumb, 1-4, - none).
+std::string PlayerFrets(FingeringSet set, const Fingering& f) {
+  bool wide = false;
+  for (int s = 0; s < chords::StringCount(set); ++s) {
+    const int fret = f.frets[static_cast<std::size_t>(s)];
+    wide |= fret != chords::kNotPlayed && fret >= 10;
+  }
+  std::string out;
+  for (int s = chords::StringCount(set) - 1; s >= 0; --s) {
+    const int fret = f.frets[static_cast<std::size_t>(s)];
+    if (wide && !out.empty()) out += ' ';
+    out += fret == chords::kNotPlayed ? "x" : std::to_string(fret);
+  }
+  return out;
+}
+
+std::string PlayerFingers(FingeringSet set, const Fingering& f) {
+  std::string out;
+  for (int s = chords::StringCount(set) - 1; s >= 0; --s) {
+    const int code = f.fingers[static_cast<std::size_t>(s)];
+    out += code == chords::kNoFinger ? '-' : code == chords::kThumb ? 'T' : static_cast<char>('0' + code - 1);
+  }
+  return out;
+}
+
+int Candidates(const Tables& tables, const std::string& set_name, const std::string& root_name,
+               const std::string& type_label, int limit) {
+  int si = -1;
+  for (int i = 0; i < kSetCount; ++i) {
+    if (set_name == chords::SetName(static_cast<FingeringSet>(i))) si = i;
+  }
+  const int root = FindRoot(root_name.c_str()), type = FindType(type_label.c_str());
+  if (si < 0 || root < 0 || type < 0 || limit < 1) {
+    std::fprintf(stderr, "fingering-gen: unknown set, root or type (guitar-low Gb 6)\n");
+    return 2;
+  }
+  const auto set = static_cast<FingeringSet>(si);
+  const Cell& cell = tables[si][root][type];
+  std::printf("%s now: %s  %s  (%s, cost %d)\n", RowName(set, root, type).c_str(),
+              PlayerFrets(set, cell.fingering).c_str(), PlayerFingers(set, cell.fingering).c_str(),
+              SourceName(cell.source), StyleCost(set, root, type, cell.fingering));
+  for (const Candidate& c :
+       SearchShapes(set, root, type, RootLowest(tables, set, type), static_cast<std::size_t>(limit))) {
+    std::printf("  %-20s %-8s %-17s %4d\n", PlayerFrets(set, c.fingering).c_str(),
+                PlayerFingers(set, c.fingering).c_str(), chords::FretsText(set, c.fingering).c_str(),
+                c.cost);
+  }
+  return 0;
+}
+
 void Report(const Tables& tables) {
   for (int si = 0; si < kSetCount; ++si) {
     const auto set = static_cast<FingeringSet>(si);
     for (int type = 0; type < kChordTypeCount; ++type) {
       for (int root = 0; root < 12; ++root) {
         const Cell& cell = tables[si][root][type];
-        std::printf("%-24s %-17s %-12s %-6s %d\n", RowName(set, root, type).c_str(),
+        std::printf("%-24s %-17s %-12s %-20s %-8s %-8s %d\n", RowName(set, root, type).c_str(),
                     chords::FretsText(set, cell.fingering).c_str(),
-                    chords::FingersText(set, cell.fingering).c_str(), SourceName(cell.source),
-                    StyleCost(set, root, type, cell.fingering));
+                    chords::FingersText(set, cell.fingering).c_str(),
+                    PlayerFrets(set, cell.fingering).c_str(), PlayerFingers(set, cell.fingering).c_str(),
+                    SourceName(cell.source), StyleCost(set, root, type, cell.fingering));
       }
     }
   }
@@ -234,12 +290,15 @@ void Report(const Tables& tables) {
 int main(int argc, char** argv) {
   using namespace frettle::fingering_gen;
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (!((mode == "--out" || mode == "--check") && argc == 3) && !(mode == "--report" && argc == 2)) {
-    std::fprintf(stderr, "usage: fingering-gen --out FILE | --check FILE | --report\n");
+  if (!((mode == "--out" || mode == "--check") && argc == 3) && !(mode == "--report" && argc == 2) &&
+      !(mode == "--candidates" && (argc == 5 || argc == 6))) {
+    std::fprintf(stderr, "usage: fingering-gen --out FILE | --check FILE | --report | "
+                         "--candidates SET ROOT TYPE [N]\n");
     return 2;
   }
   static Tables tables;
   if (!Build(tables)) return 1;
+  if (mode == "--candidates") return Candidates(tables, argv[2], argv[3], argv[4], argc == 6 ? std::atoi(argv[5]) : 10);
   if (mode == "--report") {
     Report(tables);
     return 0;

@@ -82,7 +82,7 @@ std::optional<Fingering> AssignFingers(FingeringSet set, const Fingering& frets)
     return f;
   }
   const int base = min_fret;  // the index finger's fret
-  if (plain.size() <= 3) return Finger(set, frets, plain, base);
+  if (plain.size() < 3) return Finger(set, frets, plain, base);
 
   // A barre lies flat from the thickest string at its fret to string 1, so it presses every
   // string at that fret and the strings it crosses are fretted at or above it, or damped by the
@@ -117,13 +117,34 @@ std::optional<Fingering> AssignFingers(FingeringSet set, const Fingering& frets)
     if (a.fret != b.fret) return a.fret < b.fret;
     return a.strings.size() > b.strings.size();
   });
-  for (const Barre& barre : barres) {
+  auto with_barre = [&](const Barre& barre) {
     std::vector<Point> points = {{barre.fret, true, barre.strings.front(), barre.strings}};
     for (const Point& p : plain) {
       if (std::find(barre.strings.begin(), barre.strings.end(), p.string) == barre.strings.end())
         points.push_back(p);
     }
-    if (auto f = Finger(set, frets, points, base)) return f;
+    return Finger(set, frets, points, base);
+  };
+  // A barre that is one flat run at the thin end of the shape (xx1222, the ukulele's 2333).
+  auto clean = [&](const Barre& barre) {
+    return barre.strings.back() == 0 &&
+           barre.strings.front() - barre.strings.back() + 1 == static_cast<int>(barre.strings.size());
+  };
+  // Players lay the index finger flat where it saves a finger (F xx3211, Dm7 xx0211, D7 on the
+  // ukulele 2223) and another finger across a clean run (xx1222); otherwise up to four notes
+  // take a finger each (Eb xx1343 is 1 2 4 3, not a ring-finger barre under the little finger).
+  const bool index_barre = !barres.empty() && barres.front().fret == base;
+  const bool top_pair = index_barre && clean(barres.front()) && barres.front().strings.size() == 2;
+  if (plain.size() == 3 && !top_pair) return Finger(set, frets, plain, base);
+  if (plain.size() <= 4) {
+    for (const Barre& barre : barres) {
+      if (barre.fret != base && !clean(barre)) continue;
+      if (auto f = with_barre(barre)) return f;
+    }
+    if (auto f = Finger(set, frets, plain, base)) return f;
+  }
+  for (const Barre& barre : barres) {
+    if (auto f = with_barre(barre)) return f;
   }
   return Finger(set, frets, plain, base);
 }
@@ -229,8 +250,8 @@ int StyleCost(FingeringSet set, int root_pc, int type, const Fingering& f) {
   return cost;
 }
 
-std::optional<Fingering> SearchShape(FingeringSet set, int root_pc, int type,
-                                     bool root_lowest_required) {
+std::vector<Candidate> SearchShapes(FingeringSet set, int root_pc, int type,
+                                    bool root_lowest_required, std::size_t limit) {
   const Style& st = StyleOf(set);
   const int n = StringCount(set);
   const auto tones = chords::ChordTones(type);
@@ -252,8 +273,7 @@ std::optional<Fingering> SearchShape(FingeringSet set, int root_pc, int type,
     }
   }
 
-  std::optional<Fingering> best;
-  int best_cost = 0;
+  std::vector<Candidate> found;
   Fingering cur;
   const int max_span = chords::MaxSpan(set);
   auto visit = [&](auto&& self, int s, int lo, int hi) -> void {
@@ -285,11 +305,7 @@ std::optional<Fingering> SearchShape(FingeringSet set, int root_pc, int type,
       const auto fingered = AssignFingers(set, cur);
       if (!fingered) return;
       if (!chords::CheckFingering(set, root_pc, type, *fingered, root_lowest_required).empty()) return;
-      const int cost = StyleCost(set, root_pc, type, *fingered);
-      if (!best || cost < best_cost || (cost == best_cost && fingered->frets < best->frets)) {
-        best = fingered;
-        best_cost = cost;
-      }
+      found.push_back({*fingered, StyleCost(set, root_pc, type, *fingered)});
       return;
     }
     for (int fret : options[static_cast<std::size_t>(s)]) {
@@ -305,7 +321,21 @@ std::optional<Fingering> SearchShape(FingeringSet set, int root_pc, int type,
     cur.frets[static_cast<std::size_t>(s)] = kNotPlayed;
   };
   visit(visit, 0, 1000, 0);
-  return best;
+  auto better = [](const Candidate& a, const Candidate& b) {
+    if (a.cost != b.cost) return a.cost < b.cost;
+    return a.fingering.frets < b.fingering.frets;
+  };
+  const std::size_t keep = std::min(limit, found.size());
+  std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(keep), found.end(), better);
+  found.resize(keep);
+  return found;
+}
+
+std::optional<Fingering> SearchShape(FingeringSet set, int root_pc, int type,
+                                     bool root_lowest_required) {
+  const auto best = SearchShapes(set, root_pc, type, root_lowest_required, 1);
+  if (best.empty()) return std::nullopt;
+  return best.front().fingering;
 }
 
 }  // namespace frettle::fingering_gen

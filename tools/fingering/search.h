@@ -2,7 +2,9 @@
 // Shape search for the built-in fingering tables: every fret combination that sounds the chord
 // by the table rules, fingered by a fixed hand model, scored by the style of its set.
 
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "chords/fingering.h"
 
@@ -41,9 +43,11 @@ const Style& StyleOf(FingeringSet set);
 // The finger codes a player would use for `frets` (0 open, kNotPlayed, else fret), by the hand
 // model: at most one barre, laid by the finger at its fret across a flat run of strings; the
 // other fretted strings get one finger each, finger codes rising with the fret and, at the same
-// fret, from the bass side up; in first position (a shape with open strings) the index finger
-// covers fret 1, otherwise the lowest fret. A barre is used only when a shape needs more than
-// three single fingers. Nothing when the shape cannot be fingered.
+// fret, from the bass side up; the index finger takes the lowest fretted fret. The index finger
+// barres when it holds two or more strings at that fret in a shape of four or more notes, or the
+// two thinnest strings of a three-note one; another finger barres a four-note shape only across
+// a flat run of the thinnest strings, and any shape that needs more than four single fingers.
+// Nothing when the shape cannot be fingered.
 std::optional<Fingering> AssignFingers(FingeringSet set, const Fingering& frets);
 
 // The style cost of a fingered shape (lower is better).
@@ -51,6 +55,14 @@ int StyleCost(FingeringSet set, int root_pitch_class, int type_code, const Finge
 
 // True when the frets of `f` are one of the guitar's movable forms (shapes.cpp) moved to a fret.
 bool IsMovableForm(FingeringSet set, int type_code, const Fingering& f);
+
+// The `limit` cheapest shapes that pass every rule, cheapest first.
+struct Candidate {
+  Fingering fingering;
+  int cost;
+};
+std::vector<Candidate> SearchShapes(FingeringSet set, int root_pitch_class, int type_code,
+                                    bool root_lowest_required, std::size_t limit);
 
 // The best shape that passes every rule, or nothing when no shape exists.
 std::optional<Fingering> SearchShape(FingeringSet set, int root_pitch_class, int type_code,

@@ -140,30 +140,95 @@ constexpr Shape kGiven[] = {
     {kUke, "A", "m", "0 0 0 2", "0 0 0 3"},
 };
 
-// Conventional shapes preferred to the search's choice.
+// Conventional shapes preferred to the search's choice. Comments quote shapes as players write
+// them, from the thickest string (C = x32010); `fingering-gen --candidates SET ROOT TYPE` lists
+// the search's best alternatives for a chord.
 constexpr Shape kHand[] = {
-    // Low form: the barre and open shapes chord charts teach, where the search's pick differs.
+    // Low form: the open and barre shapes chord charts teach, where the search picks another.
     {kLow, "A", "M", "0 2 2 2 0 x", ""},
     {kLow, "Db", "m", "4 5 6 6 4 x", ""},
     {kLow, "B", "m", "2 3 4 4 2 x", ""},
-    {kLow, "Db", "7", "4 6 4 6 4 x", ""},
-    {kLow, "Db", "sus4", "4 7 6 6 4 x", ""},
-    {kLow, "Db", "7sus4", "4 7 4 6 4 x", ""},
+    {kLow, "G", "m", "3 3 3 5 5 3", ""},  // the barre chord every chart shows, not the open 310033
+    {kLow, "F", "6", "5 3 5 3 x x", ""},  // the common xx3231 has no fifth
+    {kLow, "Gb", "6", "x 2 3 1 x 2", ""},
+    {kLow, "Ab", "6", "x 4 5 3 x 4", ""},
     {kLow, "F", "M7", "0 1 2 3 x x", ""},
+    {kLow, "Gb", "M7", "1 2 3 4 x x", ""},
     {kLow, "Ab", "M7", "x 4 5 5 x 4", ""},
     {kLow, "B", "M7", "2 4 3 4 2 x", ""},
-    {kLow, "F", "6", "5 3 5 3 x x", ""},
-    {kLow, "Ab", "6", "x 4 5 3 x 4", ""},
+    {kLow, "Db", "7", "4 6 4 6 4 x", ""},
+    {kLow, "G", "m7", "3 3 3 3 5 3", ""},
+    {kLow, "E", "m6", "0 2 0 2 2 0", ""},
     {kLow, "Ab", "m6", "x 4 4 3 x 4", ""},
     {kLow, "Bb", "m6", "x 2 0 3 1 x", ""},
+    {kLow, "E", "m7b5", "0 3 0 2 1 0", ""},
     {kLow, "F", "m7b5", "4 4 4 3 x x", ""},
     {kLow, "G", "m7b5", "x 2 3 3 x 3", ""},
     {kLow, "Ab", "m7b5", "x 3 4 4 x 4", ""},
+    {kLow, "Db", "sus4", "4 7 6 6 4 x", ""},
+    {kLow, "Db", "7sus4", "4 7 4 6 4 x", ""},
+    {kLow, "G", "7sus4", "1 1 0 0 3 3", ""},
+    {kLow, "F", "add9", "3 1 2 3 x x", ""},
+    {kLow, "Ab", "add9", "6 4 5 6 x x", ""},
+    {kLow, "Db", "7(9)", "x 4 4 3 4 x", ""},
+    {kLow, "D", "7(9)", "x 5 5 4 5 x", ""},
+    {kLow, "F", "7(9)", "3 1 2 1 3 1", ""},
+    {kLow, "Ab", "7(9)", "6 4 5 4 6 4", ""},
+    {kLow, "A", "7(9)", "3 2 4 2 0 x", ""},
     {kLow, "D", "7(#9)", "x 6 5 4 5 x", ""},
-    // Ukulele (strings A E C G).
+    {kLow, "Db", "M7(9)", "x 4 5 3 4 x", ""},
+    {kLow, "Ab", "M7(9)", "3 4 3 5 3 4", ""},
+    {kLow, "D", "madd9", "x 5 2 3 5 x", ""},  // root in the bass; the search put F or E there
+    {kLow, "Eb", "madd9", "x 6 3 4 6 x", ""},
+    {kLow, "Ab", "madd9", "6 4 4 6 6 4", ""},
+    {kLow, "A", "madd9", "0 1 4 2 0 x", ""},
+    {kLow, "Bb", "madd9", "8 6 6 8 8 6", ""},
+    {kLow, "Db", "m7(9)", "x 4 4 2 4 x", ""},
+    {kLow, "D", "m7(9)", "x 5 5 3 5 x", ""},
+    {kLow, "Ab", "m7(9)", "6 4 4 4 6 4", ""},
+    {kLow, "A", "m7(9)", "3 1 4 2 0 x", ""},
+    {kLow, "Ab", "mM7", "4 4 4 5 6 4", ""},
+    {kLow, "Db", "mM7(9)", "x 4 5 2 4 x", ""},
+    {kLow, "Ab", "mM7(9)", "6 4 4 5 6 4", ""},
+    {kLow, "A", "mM7(9)", "4 1 4 2 0 x", ""},
+    // Triads: the E-string form N N+1 N+2 N on the four bass strings, the A-string form x N N+1 N+2 N+1.
+    {kLow, "Db", "dim", "x 5 6 5 4 x", ""},
+    {kLow, "E", "dim", "x x 0 2 1 0", ""},  // the open E does not ring above a damped B string
+    {kLow, "F", "dim", "x x 1 3 2 1", ""},
+    {kLow, "Gb", "dim", "x x 2 4 3 2", ""},
+    {kLow, "G", "dim", "x x 3 5 4 3", ""},
+    {kLow, "Ab", "dim", "x x 4 6 5 4", ""},
+    {kLow, "Bb", "dim", "x 2 3 2 1 x", ""},
+    {kLow, "B", "dim", "x 3 4 3 2 x", ""},
+    {kLow, "Db", "dim7", "x 5 3 5 4 x", ""},
+    {kLow, "F", "dim7", "4 3 4 3 x x", ""},
+    {kLow, "Ab", "dim7", "x 3 4 3 x 4", ""},
+    {kLow, "F", "aug", "1 2 2 3 x x", ""},
+    {kLow, "Gb", "aug", "2 3 3 4 x x", ""},
+    {kLow, "Ab", "aug", "x x 1 2 3 4", ""},
+    // High form.
+    {kHigh, "G", "6", "x 3 4 2 x 3", ""},  // the A form would sit at frets 10-15
+    {kHigh, "Ab", "6", "x 4 5 3 x 4", ""},
+    {kHigh, "A", "6", "x 5 6 4 x 5", ""},
+    {kHigh, "Bb", "6", "x 6 7 5 x 6", ""},
+    {kHigh, "B", "6", "x 7 8 6 x 7", ""},
+    {kHigh, "G", "M7", "3 3 4 4 5 3", ""},
+    {kHigh, "G", "m7b5", "x 2 3 3 x 3", ""},  // the full barre needs the little finger three frets up
+    {kHigh, "Ab", "m7b5", "x 3 4 4 x 4", ""},
+    {kHigh, "A", "m7b5", "x 4 5 5 x 5", ""},
+    {kHigh, "Bb", "m7b5", "x 5 6 6 x 6", ""},
+    {kHigh, "B", "m7b5", "x 6 7 7 x 7", ""},
+    {kHigh, "G", "dim7", "x 2 3 2 x 3", ""},
+    // Ukulele (written like the rest from string 1: A E C G).
+    {kUke, "Ab", "M", "3 4 3 5", ""},
+    {kUke, "E", "m", "2 3 4 0", ""},
+    {kUke, "D", "6", "2 2 2 2", ""},
     {kUke, "B", "7", "2 2 3 2", ""},
     {kUke, "B", "m7", "2 2 2 2", ""},
-    {kUke, "D", "6", "2 2 2 2", ""},
+    {kUke, "A", "m6", "3 2 4 2", ""},
+    {kUke, "Gb", "m7b5", "3 2 4 2", ""},
+    {kUke, "E", "7sus4", "2 0 2 2", ""},
+    {kUke, "G", "add9", "2 5 2 0", ""},
 };
 
 // Four strings cannot hold root, third, seventh and tension within frets 0-8 and a four-fret
@@ -189,6 +254,15 @@ constexpr MovableForm kForms[] = {
     {"sus4", "E", "0 0 2 2 2 0", false},  {"sus4", "A", "0 3 2 2 0 x", false},
     {"7sus4", "E", "0 0 2 0 2 0", false}, {"7sus4", "A", "0 3 0 2 0 x", false},
     {"m7b5", "A", "x 1 0 1 0 x", false},  {"dim7", "A", "x 1 2 1 0 x", false},
+    // Up the neck, the shells and four-string shapes players move about for the richer chords.
+    {"6", "E", "x 1 2 0 x 1", true},       {"add9", "A", "x 3 0 2 3 x", true},
+    {"add9", "D", "2 0 1 2 x x", true},    {"M7(9)", "A", "x 1 2 0 1 x", true},
+    {"aug", "A", "x 0 0 1 2 x", true},     {"aug", "D", "0 1 1 2 x x", true},
+    {"madd9", "A", "x 3 0 1 3 x", true},   {"m7(9)", "A", "x 2 2 0 2 x", true},
+    {"mM7(9)", "A", "x 2 3 0 2 x", true},  {"m7b5", "E", "x 0 1 1 x 1", true},
+    {"dim", "A", "x 1 2 1 0 x", true},     {"dim", "E", "x x 0 2 1 0", true},
+    {"dim7", "E", "x 0 1 0 x 1", true},    {"dim7", "A", "x 2 0 2 1 x", true},
+    {"7(9)", "A", "x 1 1 0 1 x", true},    {"7(#9)", "A", "x 2 1 0 1 x", true},
 };
 
 }  // namespace
