@@ -238,7 +238,9 @@ std::string PlayerFingers(FingeringSet set, const Fingering& f) {
   std::string out;
   for (int s = chords::StringCount(set) - 1; s >= 0; --s) {
     const int code = f.fingers[static_cast<std::size_t>(s)];
-    out += code == chords::kNoFinger ? '-' : code == chords::kThumb ? 'T' : static_cast<char>('0' + code - 1);
+    if (code == chords::kNoFinger) out += '-';
+    else if (code == chords::kThumb) out += 'T';
+    else out += static_cast<char>('0' + code - 1);
   }
   return out;
 }
@@ -259,11 +261,11 @@ int Candidates(const Tables& tables, const std::string& set_name, const std::str
   std::printf("%s now: %s  %s  (%s, cost %d)\n", RowName(set, root, type).c_str(),
               PlayerFrets(set, cell.fingering).c_str(), PlayerFingers(set, cell.fingering).c_str(),
               SourceName(cell.source), StyleCost(set, root, type, cell.fingering));
-  for (const Candidate& c :
-       SearchShapes(set, root, type, RootLowest(tables, set, type), static_cast<std::size_t>(limit))) {
+  for (const Candidate& c : SearchShapes(set, root, type, RootLowest(tables, set, type),
+                                         static_cast<std::size_t>(limit))) {
     std::printf("  %-20s %-8s %-17s %4d\n", PlayerFrets(set, c.fingering).c_str(),
-                PlayerFingers(set, c.fingering).c_str(), chords::FretsText(set, c.fingering).c_str(),
-                c.cost);
+                PlayerFingers(set, c.fingering).c_str(),
+                chords::FretsText(set, c.fingering).c_str(), c.cost);
   }
   return 0;
 }
@@ -277,8 +279,9 @@ void Report(const Tables& tables) {
         std::printf("%-24s %-17s %-12s %-20s %-8s %-8s %d\n", RowName(set, root, type).c_str(),
                     chords::FretsText(set, cell.fingering).c_str(),
                     chords::FingersText(set, cell.fingering).c_str(),
-                    PlayerFrets(set, cell.fingering).c_str(), PlayerFingers(set, cell.fingering).c_str(),
-                    SourceName(cell.source), StyleCost(set, root, type, cell.fingering));
+                    PlayerFrets(set, cell.fingering).c_str(),
+                    PlayerFingers(set, cell.fingering).c_str(), SourceName(cell.source),
+                    StyleCost(set, root, type, cell.fingering));
       }
     }
   }
@@ -290,15 +293,17 @@ void Report(const Tables& tables) {
 int main(int argc, char** argv) {
   using namespace frettle::fingering_gen;
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (!((mode == "--out" || mode == "--check") && argc == 3) && !(mode == "--report" && argc == 2) &&
-      !(mode == "--candidates" && (argc == 5 || argc == 6))) {
-    std::fprintf(stderr, "usage: fingering-gen --out FILE | --check FILE | --report | "
-                         "--candidates SET ROOT TYPE [N]\n");
+  if (!((mode == "--out" || mode == "--check") && argc == 3) &&
+      !(mode == "--report" && argc == 2) && !(mode == "--candidates" && (argc == 5 || argc == 6))) {
+    std::fprintf(stderr,
+                 "usage: fingering-gen --out FILE | --check FILE | --report | "
+                 "--candidates SET ROOT TYPE [N]\n");
     return 2;
   }
   static Tables tables;
   if (!Build(tables)) return 1;
-  if (mode == "--candidates") return Candidates(tables, argv[2], argv[3], argv[4], argc == 6 ? std::atoi(argv[5]) : 10);
+  if (mode == "--candidates")
+    return Candidates(tables, argv[2], argv[3], argv[4], argc == 6 ? std::atoi(argv[5]) : 10);
   if (mode == "--report") {
     Report(tables);
     return 0;

@@ -127,8 +127,8 @@ std::optional<Fingering> AssignFingers(FingeringSet set, const Fingering& frets)
   };
   // A barre that is one flat run at the thin end of the shape (xx1222, the ukulele's 2333).
   auto clean = [&](const Barre& barre) {
-    return barre.strings.back() == 0 &&
-           barre.strings.front() - barre.strings.back() + 1 == static_cast<int>(barre.strings.size());
+    const int count = static_cast<int>(barre.strings.size());
+    return barre.strings.back() == 0 && barre.strings.front() + 1 == count;
   };
   // Players lay the index finger flat where it saves a finger (F xx3211, Dm7 xx0211, D7 on the
   // ukulele 2223) and another finger across a clean run (xx1222); otherwise up to four notes
@@ -326,7 +326,8 @@ std::vector<Candidate> SearchShapes(FingeringSet set, int root_pc, int type,
     return a.fingering.frets < b.fingering.frets;
   };
   const std::size_t keep = std::min(limit, found.size());
-  std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(keep), found.end(), better);
+  std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(keep), found.end(),
+                    better);
   found.resize(keep);
   return found;
 }

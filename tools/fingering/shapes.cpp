@@ -148,7 +148,7 @@ constexpr Shape kHand[] = {
     {kLow, "A", "M", "0 2 2 2 0 x", ""},
     {kLow, "Db", "m", "4 5 6 6 4 x", ""},
     {kLow, "B", "m", "2 3 4 4 2 x", ""},
-    {kLow, "G", "m", "3 3 3 5 5 3", ""},  // the barre chord every chart shows, not the open 310033
+    {kLow, "G", "m", "3 3 3 5 5 3", ""},  // the barre every chart shows; 310033 is rare
     {kLow, "F", "6", "5 3 5 3 x x", ""},  // the common xx3231 has no fifth
     {kLow, "Gb", "6", "x 2 3 1 x 2", ""},
     {kLow, "Ab", "6", "x 4 5 3 x 4", ""},
@@ -191,9 +191,12 @@ constexpr Shape kHand[] = {
     {kLow, "Db", "mM7(9)", "x 4 5 2 4 x", ""},
     {kLow, "Ab", "mM7(9)", "6 4 4 5 6 4", ""},
     {kLow, "A", "mM7(9)", "4 1 4 2 0 x", ""},
-    // Triads: the E-string form N N+1 N+2 N on the four bass strings, the A-string form x N N+1 N+2 N+1.
+    {kLow, "Ab", "7(b9)", "5 4 5 4 6 4", ""},
+    {kLow, "Ab", "7(b13)", "4 5 5 4 6 4", ""},  // root in the bass, not the E of 031112
+    {kLow, "Ab", "1+2+5", "4 4 3 6 x x", ""},  // 411144 reaches three frets behind the barre
+    // Diminished triads: N N+1 N+2 N on the bass strings, or x N N+1 N+2 N+1 from the A string.
     {kLow, "Db", "dim", "x 5 6 5 4 x", ""},
-    {kLow, "E", "dim", "x x 0 2 1 0", ""},  // the open E does not ring above a damped B string
+    {kLow, "E", "dim", "x x 0 2 1 0", ""},  // 0120x0 would need the B string damped
     {kLow, "F", "dim", "x x 1 3 2 1", ""},
     {kLow, "Gb", "dim", "x x 2 4 3 2", ""},
     {kLow, "G", "dim", "x x 3 5 4 3", ""},
@@ -213,7 +216,8 @@ constexpr Shape kHand[] = {
     {kHigh, "Bb", "6", "x 6 7 5 x 6", ""},
     {kHigh, "B", "6", "x 7 8 6 x 7", ""},
     {kHigh, "G", "M7", "3 3 4 4 5 3", ""},
-    {kHigh, "G", "m7b5", "x 2 3 3 x 3", ""},  // the full barre needs the little finger three frets up
+    {kHigh, "Gb", "mM7", "9 10 10 11 9 x", ""},
+    {kHigh, "G", "m7b5", "x 2 3 3 x 3", ""},  // the full barre reaches three frets up
     {kHigh, "Ab", "m7b5", "x 3 4 4 x 4", ""},
     {kHigh, "A", "m7b5", "x 4 5 5 x 5", ""},
     {kHigh, "Bb", "m7b5", "x 5 6 6 x 6", ""},
