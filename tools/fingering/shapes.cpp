@@ -223,6 +223,11 @@ constexpr Shape kHand[] = {
     {kHigh, "Bb", "m7b5", "x 5 6 6 x 6", ""},
     {kHigh, "B", "m7b5", "x 6 7 7 x 7", ""},
     {kHigh, "G", "dim7", "x 2 3 2 x 3", ""},
+    {kHigh, "G", "7b5", "x 2 4 3 x 3", ""},  // the shell of the C row, not 343463
+    {kHigh, "Ab", "7b5", "x 3 5 4 x 4", ""},
+    {kHigh, "A", "7b5", "x 4 6 5 x 5", ""},
+    {kHigh, "Bb", "7b5", "x 5 7 6 x 6", ""},
+    {kHigh, "B", "7b5", "x 6 8 7 x 7", ""},
     // Ukulele (written like the rest from string 1: A E C G).
     {kUke, "Ab", "M", "3 4 3 5", ""},
     {kUke, "E", "m", "2 3 4 0", ""},
@@ -267,6 +272,7 @@ constexpr MovableForm kForms[] = {
     {"dim", "A", "x 1 2 1 0 x", true},     {"dim", "E", "x x 0 2 1 0", true},
     {"dim7", "E", "x 0 1 0 x 1", true},    {"dim7", "A", "x 2 0 2 1 x", true},
     {"7(9)", "A", "x 1 1 0 1 x", true},    {"7(#9)", "A", "x 2 1 0 1 x", true},
+    {"7b5", "E", "x 0 2 1 x 1", true},     {"7b5", "A", "x 2 0 1 0 x", true},
 };
 
 }  // namespace
