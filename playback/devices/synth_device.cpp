@@ -45,6 +45,9 @@ std::unique_ptr<SynthEngine> SynthEngine::Create(const SynthOptions& options, st
     return nullptr;
   }
   fl.fluid_settings_setnum(e->settings_, "synth.sample-rate", options.sample_rate);
+  // FluidSynth's default gain (0.2) leaves a General MIDI song some 20 dB below full scale;
+  // 0.4 keeps dense arrangements clear of clipping.
+  fl.fluid_settings_setnum(e->settings_, "synth.gain", 0.4);
   e->synth_ = fl.new_fluid_synth(e->settings_);
   if (!e->synth_) {
     if (error) *error = "cannot create the synthesizer: " + TakeFluidError();
