@@ -7,8 +7,13 @@ target_compile_options(frettle_warnings INTERFACE -Wall -Wextra $<$<BOOL:${FRETT
   $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-error=restrict>)
 
 if(FRETTLE_SANITIZE)
-  add_compile_options(-fsanitize=${FRETTLE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
-  add_link_options(-fsanitize=${FRETTLE_SANITIZE})
+  set(_frettle_sanitize ${FRETTLE_SANITIZE})
+  # gcc's "undefined" leaves out float-to-integer overflow, which song lengths have hit before.
+  if(FRETTLE_SANITIZE MATCHES "undefined")
+    string(APPEND _frettle_sanitize ",float-cast-overflow")
+  endif()
+  add_compile_options(-fsanitize=${_frettle_sanitize} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${_frettle_sanitize})
 endif()
 
 # frettle_library(NAME SOURCES... [DEPS targets...])
