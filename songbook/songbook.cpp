@@ -17,6 +17,19 @@ std::uint32_t Refuse(std::uint32_t code) {
   return code;
 }
 
+// The common refusal of the record readers: a running scan, or an id that names no list.
+bool ReadableList(bool busy, std::uint32_t list_id, int& kind, int& row) {
+  if (busy) {
+    Refuse(kLibBusy);
+    return false;
+  }
+  if (!DecodeListId(list_id, kind, row)) {
+    Refuse(kLibBadListId);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Songbook::Songbook() {
@@ -65,29 +78,15 @@ std::string Songbook::Folder() {
 }
 
 int Songbook::CountRecords(std::uint32_t list_id) {
-  if (Busy()) {
-    Refuse(kLibBusy);
-    return -1;
-  }
   int kind = 0, row = 0;
-  if (!DecodeListId(list_id, kind, row)) {
-    Refuse(kLibBadListId);
-    return -1;
-  }
+  if (!ReadableList(Busy(), list_id, kind, row)) return -1;
   std::lock_guard guard(lock_);
   return List(kTargetCdrom, kind, row).Count() + List(kTargetSongbook, kind, row).Count();
 }
 
 int Songbook::GetRecord(std::uint32_t list_id, int index, SongInfo& info) {
-  if (Busy()) {
-    Refuse(kLibBusy);
-    return -1;
-  }
   int kind = 0, row = 0;
-  if (!DecodeListId(list_id, kind, row)) {
-    Refuse(kLibBadListId);
-    return -1;
-  }
+  if (!ReadableList(Busy(), list_id, kind, row)) return -1;
   std::lock_guard guard(lock_);
   const SongList& cdrom = List(kTargetCdrom, kind, row);
   const bool found = index < cdrom.Count()
